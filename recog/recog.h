@@ -1,0 +1,87 @@
+// The recognition workbench: its layout and event loop, the message windows,
+// glyph capture, the template database, teaching, recognition and store.
+#pragma once
+
+#include <cstdint>
+
+namespace glyvanta {
+
+// ---- workbench geometry ------------------------------------------------------
+// Every rectangle of the workbench, defined once here: left, top, right,
+// bottom, all inclusive.  Most follow the screen's largest coordinates
+// (max_x, max_y); the area outlines, the draw panel's captions and the scan
+// rectangles are absolute numbers.
+
+struct Rect {
+    std::int16_t left;
+    std::int16_t top;
+    std::int16_t right;
+    std::int16_t bottom;
+};
+
+// A point strictly inside a rectangle, never on its edge.
+bool strictly_inside(const Rect& r, std::int16_t px, std::int16_t py);
+
+Rect draw_panel();
+Rect teach_panel();
+Rect draw_outline();
+Rect teach_outline();
+Rect draw_interior();
+Rect teach_interior();
+Rect draw_scan();
+Rect teach_scan();
+// Pointer positions strictly inside these paint or erase in their area.
+Rect draw_brush();
+Rect teach_brush();
+Rect result_window();
+Rect message_window();
+
+// The button column, top to bottom.
+enum WorkbenchButton : int { store_button = 0, teach_button, recognize_button, clear_button, back_button };
+constexpr int workbench_button_count = 5;
+// Button k's face spans y from max_y/2 + 85 + 30k to max_y/2 + 105 + 30k.
+Rect button_face(WorkbenchButton k);
+struct Label {
+    const char* text;
+    std::int16_t x;
+    std::int16_t y;
+};
+Label button_label(WorkbenchButton k);
+
+// ---- workbench ----------------------------------------------------------------
+
+std::int16_t prog_start();
+std::int16_t interface();
+std::int16_t clear_area();
+std::int16_t prog_run();
+
+// ---- message windows ----------------------------------------------------------
+
+// Kinds of message: their pauses, the second line's place and the wipe after.
+constexpr std::int16_t msg_notice = 0;
+constexpr std::int16_t msg_result_char = 1;
+constexpr std::int16_t msg_result_percent = 2;
+constexpr std::int16_t msg_store_done = 3;
+constexpr std::int16_t msg_teach_prompt = 4;
+
+std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1, const char* msg2,
+                             std::int16_t flag);
+
+// ---- glyph capture --------------------------------------------------------------
+
+std::int16_t find_boundary(std::int16_t xx_min, std::int16_t xx_max, std::int16_t yy_min,
+                           std::int16_t yy_max);
+std::int16_t scale_char();
+
+// ---- teaching, recognition, store ---------------------------------------------
+
+// 0 for an accepted key (a letter or a digit), 1 for a rejected one.
+std::int16_t get_char();
+// 1 when the record was appended, 0 when not.
+std::int16_t teach_char();
+// Score of arr against arr1, 0 … 100.
+std::int16_t match_matrix();
+std::int16_t recog_char();
+std::int16_t store_char();
+
+}  // namespace glyvanta

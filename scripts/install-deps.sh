@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing GLYVANTA
+# need, when any is missing: as root with apt-get, otherwise through sudo.
+set -eu
+
+PACKAGES="build-essential g++ clang cmake make pkg-config git \
+libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
+hershey-fonts-data xvfb xdotool x11-apps x11-utils imagemagick \
+libclang-rt-14-dev ca-certificates"
+
+missing=""
+for package in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        SUDO=""
+    elif command -v sudo >/dev/null 2>&1; then
+        SUDO="sudo"
+    else
+        echo "install-deps: missing packages:$missing (run as root or install sudo)" >&2
+        exit 1
+    fi
+    echo "install-deps: installing$missing"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi

@@ -1,0 +1,58 @@
+// The program shell: its entry point and lifecycle, the whole global state,
+// and the opening and closing screens.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace glyvanta {
+
+// ---- global state -----------------------------------------------------------
+// Every global of the program.  All are zero at program start.
+
+// Largest x and y of the screen (639 and 479), set once by init_graph.
+extern std::int16_t max_x;
+extern std::int16_t max_y;
+
+// The glyph matrices: the latest capture and the template being compared.
+constexpr int grid_size = 25;
+extern char arr[grid_size][grid_size];
+extern char arr1[grid_size][grid_size];
+
+// Bounding box of the ink in the scanned area, its size and the scale factors.
+extern std::int16_t minx;
+extern std::int16_t maxx;
+extern std::int16_t miny;
+extern std::int16_t maxy;
+extern float char_wt;
+extern float char_ht;
+extern float sx;
+extern float sy;
+
+// The character being taught; the last recognised character (0 for none)
+// and its percentage.
+extern char teached_char;
+extern char recognized_char;
+extern std::int16_t recognized_per;
+
+// DataBase.dat and UserData.dat while they are open.
+extern std::FILE* fp;
+extern std::FILE* fp1;
+
+// ---- lifecycle --------------------------------------------------------------
+
+void main();
+void init_graph();
+
+// ---- opening and closing screens --------------------------------------------
+
+std::int16_t splash_screen();
+std::int16_t end_screen();
+
+// Closes any stream the program left open and sets every global back to
+// zero, as a fresh start of the program finds them.
+void reset_globals();
+
+}  // namespace glyvanta

@@ -1,0 +1,34 @@
+// The menu screens: the screen frame, the title banner and the bevelled
+// buttons that every screen uses; the main menu; the help and credits
+// screens with their Back button.
+#pragma once
+
+#include <cstdint>
+
+namespace glyvanta {
+
+// ---- frame, banner and buttons ----------------------------------------------
+
+std::int16_t draw_border();
+std::int16_t display_name();
+std::int16_t button(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                    std::int16_t c1, std::int16_t c2, std::int16_t c3);
+std::int16_t press_button(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                          std::int16_t c1, std::int16_t c2);
+
+// ---- main menu --------------------------------------------------------------
+
+// 1 when the menu is to be shown again, 4 after Exit.
+std::int16_t screen1();
+std::int16_t display_buttons();
+std::int16_t check_status();
+
+// ---- help and credits -------------------------------------------------------
+
+std::int16_t help();
+std::int16_t team_mem();
+std::int16_t display_help();
+std::int16_t display_team();
+std::int16_t control_part();
+
+}  // namespace glyvanta
