@@ -1,5 +1,5 @@
-// The framebuffer as a PNG file, mapped through the palette and the
-// background colour.
+// The framebuffer, or a rectangle of it, as a PNG file, mapped through the
+// palette and the background colour.
 #include <png.h>
 
 #include <cstdio>
@@ -9,7 +9,10 @@
 
 namespace glyvanta::platform {
 
-bool write_png(const char* path) {
+bool write_png(const char* path, int left, int top, int width, int height) {
+    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > screen_width ||
+        top + height > screen_height)
+        return false;
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -19,20 +22,21 @@ bool write_png(const char* path) {
         std::fclose(file);
         return false;
     }
-    std::vector<png_byte> row(static_cast<std::size_t>(screen_width) * 3);
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const std::uint8_t* pixels = framebuffer();
-    for (int y = 0; y < screen_height; ++y) {
-        for (int x = 0; x < screen_width; ++x) {
-            Rgb c = shown_colour(pixels[y * screen_width + x]);
+    for (int y = top; y < top + height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Rgb c = shown_colour(pixels[y * screen_width + left + x]);
             row[3 * x] = c.r;
             row[3 * x + 1] = c.g;
             row[3 * x + 2] = c.b;
@@ -43,5 +47,7 @@ bool write_png(const char* path) {
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
 }
+
+bool write_png(const char* path) { return write_png(path, 0, 0, screen_width, screen_height); }
 
 }  // namespace glyvanta::platform
