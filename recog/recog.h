@@ -48,6 +48,43 @@ struct Label {
 };
 Label button_label(WorkbenchButton k);
 
+// The captions beside the two areas, each a word written downwards, one
+// letter per line.  Every letter is drawn in white at its place and then in
+// blue caption_blue_dx to the left and caption_blue_dy higher.
+enum AreaCaption : int { draw_left_caption = 0, draw_right_caption, teach_left_caption, teach_right_caption };
+constexpr int area_caption_count = 4;
+struct Caption {
+    const char* letters;  // top to bottom
+    std::int16_t x;       // the white letters' left
+    std::int16_t top;     // the first white letter's top
+    std::int16_t pitch;   // from one letter's top to the next
+};
+Caption area_caption(AreaCaption k);
+constexpr std::int16_t caption_blue_dx = 3;
+constexpr std::int16_t caption_blue_dy = 2;
+
+// The first Teach press's prompt in the result window, and the place of the
+// key's blinking cursor and of its echo.
+Label teach_prompt();
+Label teach_cursor();
+
+// Where the workbench's messages start: every line at x 60, the notices at
+// y 395 in the message window.
+constexpr std::int16_t message_x = 60;
+constexpr std::int16_t notice_y = 395;
+
+// The bevelled looks over a face: the panel look of the panels and windows,
+// the raised look of a clickable button, and the pressed look of a click
+// (the ring only).
+void draw_panel_look(const Rect& face);
+void draw_raised_look(const Rect& face);
+void draw_pressed_look(const Rect& face);
+
+// A button's label at its place, in the text style and colour in force.
+void draw_button_label(WorkbenchButton k);
+// A button drawn raised again, with its label in font 1, size 1, blue.
+void raise_button(WorkbenchButton k);
+
 // ---- workbench ----------------------------------------------------------------
 
 std::int16_t prog_start();

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "recog/recog.h"
+#include "support/program_run.h"
+
+namespace glyvanta {
+namespace {
+
+using headless::HeadlessHost;
+using test_support::run_on;
+using test_support::start_platform;
+
+struct Prompt {
+    std::int16_t answer = -1;
+    char key = 0;
+    std::uint64_t took = 0;
+};
+
+// `prompts` prompts in a row, answered by whatever the script types.
+std::vector<Prompt> ask(HeadlessHost& host, int prompts = 1) {
+    std::vector<Prompt> answers;
+    run_on(host, [&] {
+        start_platform();
+        for (int k = 0; k < prompts; ++k) {
+            Prompt p;
+            const std::uint64_t start = platform::host().now_ms();
+            p.answer = get_char();
+            p.key = teached_char;
+            p.took = platform::host().now_ms() - start;
+            answers.push_back(p);
+        }
+    });
+    return answers;
+}
+
+struct KeyCase {
+    std::uint8_t ascii;
+    std::int16_t answer;
+};
+
+class WaitingKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(WaitingKey, IsTakenAtOnceEchoedForASecondAndJudged) {
+    const KeyCase c = GetParam();
+    HeadlessHost host;
+    host.then_key(c.ascii);
+    const Prompt p = ask(host).at(0);
+    EXPECT_EQ(p.answer, c.answer);
+    EXPECT_EQ(p.key, static_cast<char>(c.ascii));
+    EXPECT_EQ(p.took, 1000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WaitingKey,
+    ::testing::Values(KeyCase{'A', 0}, KeyCase{'Z', 0}, KeyCase{'a', 0}, KeyCase{'z', 0}, KeyCase{'0', 0},
+                      KeyCase{'9', 0}, KeyCase{'@', 1}, KeyCase{'[', 1}, KeyCase{'`', 1}, KeyCase{'{', 1},
+                      KeyCase{'/', 1}, KeyCase{':', 1}, KeyCase{' ', 1}, KeyCase{13, 1}, KeyCase{27, 1},
+                      KeyCase{'-', 1}, KeyCase{'=', 1}, KeyCase{128, 1}, KeyCase{200, 1}, KeyCase{255, 1}));
+
+// The cursor blinks in cycles of 500 ms; a key is noticed at the end of the
+// cycle in which it arrives.
+TEST(GetChar, KeyTypedDuringThePromptIsNoticedAtTheEndOfItsBlinkCycle) {
+    struct Case {
+        std::uint64_t typed_at;
+        std::uint64_t took;
+    };
+    for (Case c : {Case{100, 1500}, Case{600, 2000}, Case{1400, 2500}}) {
+        HeadlessHost host;
+        host.then_wait(c.typed_at).then_key('q');
+        const Prompt p = ask(host).at(0);
+        EXPECT_EQ(p.answer, 0) << c.typed_at;
+        EXPECT_EQ(p.took, c.took) << c.typed_at;
+    }
+}
+
+TEST(GetChar, ExtendedKeyIsRejectedOnItsZeroCodeAndItsSecondCodeAnswersTheNextPrompt) {
+    HeadlessHost host;
+    host.then_key(0, 75);  // Left
+    const std::vector<Prompt> prompts = ask(host, 2);
+    const Prompt& first = prompts.at(0);
+    const Prompt& second = prompts.at(1);
+    EXPECT_EQ(first.answer, 1);
+    EXPECT_EQ(first.key, 0);
+    EXPECT_EQ(first.took, 1000u);
+    EXPECT_EQ(second.answer, 0);
+    EXPECT_EQ(second.key, 'K');
+    EXPECT_EQ(second.took, 1000u);
+}
+
+}  // namespace
+}  // namespace glyvanta

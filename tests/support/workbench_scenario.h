@@ -1,0 +1,110 @@
+// Scenarios on the workbench: the program entered at the workbench screen,
+// driven through the mouse driver and the keyboard by a host script, with
+// helpers that look at the framebuffer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+#include "platform/host.h"
+#include "recog/recog.h"
+#include "support/program_run.h"
+
+namespace glyvanta::test_support {
+
+struct Point {
+    int x;
+    int y;
+};
+
+// The value of a geometry function as the running program computes it on
+// the 640 × 480 screen, for use before the program has started or after it
+// has ended (when max_x and max_y are 0).
+template <typename F>
+auto on_screen(F geometry) {
+    const std::int16_t saved_x = max_x;
+    const std::int16_t saved_y = max_y;
+    max_x = platform::screen_width - 1;
+    max_y = platform::screen_height - 1;
+    auto value = geometry();
+    max_x = saved_x;
+    max_y = saved_y;
+    return value;
+}
+
+inline Rect face_of(WorkbenchButton k) {
+    return on_screen([k] { return button_face(k); });
+}
+
+// A point strictly inside button k's face.
+inline Point centre_of(WorkbenchButton k) {
+    const Rect f = face_of(k);
+    return {(f.left + f.right) / 2, (f.top + f.bottom) / 2};
+}
+
+inline bool contains(const Rect& r, int px, int py) {
+    return r.left <= px && px <= r.right && r.top <= py && py <= r.bottom;
+}
+
+// The workbench opened `visits` times in a row; each visit ends with Back.
+// Returns the virtual time at which each visit returned.
+inline std::vector<std::uint64_t> run_workbench(headless::HeadlessHost& host, int visits = 1) {
+    std::vector<std::uint64_t> returned_at;
+    run_on(host, [&] {
+        start_platform();
+        for (int k = 0; k < visits; ++k) {
+            prog_start();
+            returned_at.push_back(platform::host().now_ms());
+        }
+    });
+    return returned_at;
+}
+
+// A left click at p, then time for the action to finish.
+inline void click_and_settle(headless::HeadlessHost& host, Point p, std::uint64_t settle_ms = 6000) {
+    host.then_click(p.x, p.y).then_wait(settle_ms);
+}
+
+inline void click_back(headless::HeadlessHost& host) { click_and_settle(host, centre_of(back_button), 300); }
+
+// Pixels that differ between two snapshots.
+struct Change {
+    int x;
+    int y;
+    std::uint8_t now;
+};
+inline std::vector<Change> changes(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+    std::vector<Change> out;
+    for (int py = 0; py < platform::screen_height; ++py)
+        for (int px = 0; px < platform::screen_width; ++px) {
+            const std::size_t k = static_cast<std::size_t>(py * platform::screen_width + px);
+            if (before[k] != after[k]) out.push_back({px, py, after[k]});
+        }
+    return out;
+}
+
+// The pixels of a rectangle's outline that are not `colour`.
+inline int outline_pixels_not(const headless::HeadlessHost& host, const Rect& r, std::uint16_t colour) {
+    int wrong = 0;
+    for (int px = r.left; px <= r.right; ++px) {
+        wrong += host.pixel(px, r.top) != colour;
+        wrong += host.pixel(px, r.bottom) != colour;
+    }
+    for (int py = r.top + 1; py < r.bottom; ++py) {
+        wrong += host.pixel(r.left, py) != colour;
+        wrong += host.pixel(r.right, py) != colour;
+    }
+    return wrong;
+}
+
+// The pixels of a rectangle that are not `colour`.
+inline int pixels_not(const headless::HeadlessHost& host, const Rect& r, std::uint16_t colour) {
+    int wrong = 0;
+    for (int py = r.top; py <= r.bottom; ++py)
+        for (int px = r.left; px <= r.right; ++px) wrong += host.pixel(px, py) != colour;
+    return wrong;
+}
+
+}  // namespace glyvanta::test_support
