@@ -1,0 +1,408 @@
+#include "hosts/window/window_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "hosts/window/screen_geometry.h"
+#include "platform/keyboard.h"
+
+#if defined(_WIN32)
+#include <conio.h>
+#include <io.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace glyvanta::window {
+
+namespace {
+
+constexpr const char* window_title = "GLYVANTA";
+
+std::uint64_t steady_ms() {
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+struct KeyMapping {
+    SDL_Keycode sdl;
+    platform::Key key;
+};
+
+// The keys that reach the program other than as typed text.
+constexpr KeyMapping key_mappings[] = {
+    {SDLK_RETURN, platform::Key::enter},    {SDLK_KP_ENTER, platform::Key::enter},
+    {SDLK_ESCAPE, platform::Key::escape},   {SDLK_BACKSPACE, platform::Key::backspace},
+    {SDLK_TAB, platform::Key::tab},         {SDLK_F1, platform::Key::f1},
+    {SDLK_F2, platform::Key::f2},           {SDLK_F3, platform::Key::f3},
+    {SDLK_F4, platform::Key::f4},           {SDLK_F5, platform::Key::f5},
+    {SDLK_F6, platform::Key::f6},           {SDLK_F7, platform::Key::f7},
+    {SDLK_F8, platform::Key::f8},           {SDLK_F9, platform::Key::f9},
+    {SDLK_F10, platform::Key::f10},         {SDLK_HOME, platform::Key::home},
+    {SDLK_UP, platform::Key::up},           {SDLK_PAGEUP, platform::Key::page_up},
+    {SDLK_LEFT, platform::Key::left},       {SDLK_RIGHT, platform::Key::right},
+    {SDLK_END, platform::Key::end},         {SDLK_DOWN, platform::Key::down},
+    {SDLK_PAGEDOWN, platform::Key::page_down}, {SDLK_INSERT, platform::Key::insert},
+    {SDLK_DELETE, platform::Key::del},
+};
+
+// The keypad's second meaning while Num Lock is off (with it on, the keypad
+// types digits and a point, which arrive as text).
+constexpr KeyMapping keypad_mappings[] = {
+    {SDLK_KP_7, platform::Key::home},   {SDLK_KP_8, platform::Key::up},
+    {SDLK_KP_9, platform::Key::page_up}, {SDLK_KP_4, platform::Key::left},
+    {SDLK_KP_6, platform::Key::right},  {SDLK_KP_1, platform::Key::end},
+    {SDLK_KP_2, platform::Key::down},   {SDLK_KP_3, platform::Key::page_down},
+    {SDLK_KP_0, platform::Key::insert}, {SDLK_KP_PERIOD, platform::Key::del},
+};
+
+template <std::size_t N>
+const KeyMapping* find_mapping(const KeyMapping (&table)[N], SDL_Keycode sdl) {
+    for (const KeyMapping& mapping : table)
+        if (mapping.sdl == sdl) return &mapping;
+    return nullptr;
+}
+
+std::uint16_t button_bit(std::uint8_t sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 4;
+        default: return 0;
+    }
+}
+
+std::string sdl_error(const char* fallback) {
+    const char* message = SDL_GetError();
+    return (message && *message) ? std::string(message) : std::string(fallback);
+}
+
+// Whether the video system found a display.  SDL falls back on its
+// invisible drivers when none works; they count only when asked for by name.
+bool real_display() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return requested && name == requested;
+}
+
+}  // namespace
+
+WindowHost::WindowHost() : pixels_(static_cast<std::size_t>(platform::screen_width) * platform::screen_height) {
+    steady_ms();
+}
+
+WindowHost::~WindowHost() {
+    destroy_window();
+    SDL_Quit();
+}
+
+std::string WindowHost::start_graphics() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdl_error("The video system could not start");
+    if (!real_display()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "No available video device";
+    }
+
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = opening_scale(usable.w, usable.h);
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        refresh_ms_ = static_cast<std::uint32_t>((1000 + mode.refresh_rate - 1) / mode.refresh_rate);
+
+    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               platform::screen_width * scale, platform::screen_height * scale,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        std::string message = sdl_error("The window could not be created");
+        destroy_window();
+        return message;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     platform::screen_width, platform::screen_height);
+    if (!texture_) {
+        std::string message = sdl_error("The window could not be drawn");
+        destroy_window();
+        return message;
+    }
+    SDL_SetWindowMinimumSize(window_, platform::screen_width / 4, platform::screen_height / 4);
+    SDL_StartTextInput();
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    move_pointer(mx, my);
+    must_redraw_ = true;
+    return {};
+}
+
+void WindowHost::stop_graphics() { destroy_window(); }
+
+void WindowHost::destroy_window() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    const bool was_open = window_ != nullptr;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (was_open || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::uint64_t WindowHost::now_ms() { return steady_ms(); }
+
+// ---- waiting ------------------------------------------------------------------
+
+void WindowHost::pause(std::uint32_t ms) {
+    const std::uint64_t deadline = now_ms() + ms;
+    if (!window_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    for (;;) {
+        handle_events(false);
+        present_if_due();
+        const std::uint64_t now = now_ms();
+        if (now >= deadline) break;
+        wait_event(static_cast<std::uint32_t>(deadline - now));
+    }
+}
+
+void WindowHost::pump() {
+    if (!window_) return;
+    handle_events(false);
+    present_if_due();
+}
+
+void WindowHost::wait_input(std::uint32_t max_ms) {
+    if (!window_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(max_ms));
+        return;
+    }
+    handle_events(false);
+    present_if_due();
+    wait_event(max_ms);
+    handle_events(false);
+    present_if_due();
+}
+
+// A poll that finds nothing new waits up to a millisecond for input, so
+// that the screens' busy polling loops leave the processor idle.
+void WindowHost::poll_tick() {
+    if (!window_) return;
+    if (!handle_events(true)) {
+        present_if_due();
+        wait_event(1);
+        handle_events(true);
+    }
+    present_if_due();
+}
+
+void WindowHost::wait_event(std::uint32_t ms) {
+    if (picture_stale()) ms = std::min(ms, std::max<std::uint32_t>(until_present_allowed(), 1));
+    if (ms == 0) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(ms, 1u << 30)));
+}
+
+// ---- events -------------------------------------------------------------------
+
+bool WindowHost::handle_events(bool stop_at_button) {
+    bool any = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        any = true;
+        if (handle_event(event) && stop_at_button) break;
+    }
+    return any;
+}
+
+bool WindowHost::handle_event(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            close_program();
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                move_pointer(mx, my);
+            }
+            must_redraw_ = true;
+            return false;
+        case SDL_MOUSEMOTION:
+            move_pointer(event.motion.x, event.motion.y);
+            return false;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            move_pointer(event.button.x, event.button.y);
+            const std::uint16_t before = pointer_.buttons;
+            const std::uint16_t bit = button_bit(event.button.button);
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                pointer_.buttons = static_cast<std::uint16_t>(pointer_.buttons | bit);
+            else
+                pointer_.buttons = static_cast<std::uint16_t>(pointer_.buttons & ~bit);
+            return pointer_.buttons != before;
+        }
+        case SDL_KEYDOWN:
+            handle_key(event.key);
+            return false;
+        case SDL_TEXTINPUT:
+            platform::type_text(event.text.text);
+            return false;
+        default:
+            return false;
+    }
+}
+
+void WindowHost::handle_key(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    if (enter && (key.keysym.mod & KMOD_ALT)) {
+        if (!key.repeat) toggle_full_screen();
+        return;
+    }
+    const KeyMapping* mapping = find_mapping(key_mappings, sym);
+    if (!mapping && !(key.keysym.mod & KMOD_NUM)) mapping = find_mapping(keypad_mappings, sym);
+    if (mapping) platform::press_key(mapping->key);
+}
+
+void WindowHost::move_pointer(int window_x, int window_y) {
+    int width = 0, height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+    const Letterbox box = letterbox(width, height);
+    pointer_.x = screen_x(box, window_x);
+    pointer_.y = screen_y(box, window_y);
+}
+
+void WindowHost::toggle_full_screen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    must_redraw_ = true;
+}
+
+// The close button: everything written so far reaches its file, then the
+// program ends with status 0, wherever it was.
+void WindowHost::close_program() {
+    std::fflush(nullptr);
+    end_program(0);
+}
+
+// ---- presenting ---------------------------------------------------------------
+
+bool WindowHost::picture_stale() const {
+    if (!window_) return false;
+    if (must_redraw_ || platform::picture_version() != presented_version_) return true;
+    const bool shown = platform::pointer_visible();
+    if (shown != presented_pointer_) return true;
+    return shown && (platform::pointer_x() != presented_pointer_x_ || platform::pointer_y() != presented_pointer_y_);
+}
+
+std::uint32_t WindowHost::until_present_allowed() const {
+    if (!presented_once_) return 0;
+    const std::uint64_t elapsed = steady_ms() - last_present_ms_;
+    return elapsed >= refresh_ms_ ? 0 : static_cast<std::uint32_t>(refresh_ms_ - elapsed);
+}
+
+void WindowHost::present_if_due() {
+    if (picture_stale() && until_present_allowed() == 0) present();
+}
+
+void WindowHost::present() {
+    std::uint32_t colours[platform::colour_count];
+    for (int k = 0; k < platform::colour_count; ++k) {
+        const platform::Rgb c = platform::shown_colour(static_cast<std::uint8_t>(k));
+        colours[k] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    }
+    const std::uint8_t* fb = platform::framebuffer();
+    for (std::size_t k = 0; k < pixels_.size(); ++k) pixels_[k] = colours[fb[k] & 15];
+
+    // The driver's arrow goes over the picture shown, never into the framebuffer.
+    const bool pointer_shown = platform::pointer_visible();
+    const int px = platform::pointer_x();
+    const int py = platform::pointer_y();
+    if (pointer_shown) {
+        platform::draw_pointer_arrow(px, py, [&](int sx, int sy, platform::Rgb c) {
+            pixels_[static_cast<std::size_t>(sy) * platform::screen_width + sx] =
+                0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+        });
+    }
+    // The system's cursor stays out of the way while the driver's is shown.
+    if (pointer_shown == system_cursor_shown_) {
+        system_cursor_shown_ = !pointer_shown;
+        SDL_ShowCursor(system_cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), platform::screen_width * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const Letterbox box = letterbox(width, height);
+    const SDL_Rect target{box.x, box.y, box.width, box.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+
+    presented_once_ = true;
+    last_present_ms_ = steady_ms();
+    must_redraw_ = false;
+    presented_version_ = platform::picture_version();
+    presented_pointer_ = pointer_shown;
+    presented_pointer_x_ = px;
+    presented_pointer_y_ = py;
+}
+
+// ---- console ------------------------------------------------------------------
+
+void WindowHost::console_write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// One key from the terminal, raw and without echo.  Input that is no
+// terminal gives one byte; at its end the wait is over at once.
+int WindowHost::console_read_key() {
+    std::fflush(stdout);
+#if defined(_WIN32)
+    if (_isatty(_fileno(stdin))) return _getch();
+    const int c = std::fgetc(stdin);
+    return c == EOF ? -1 : c;
+#else
+    unsigned char c = 0;
+    termios saved;
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios raw = saved;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    ssize_t n = 0;
+    do {
+        n = read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return n == 1 ? c : -1;
+#endif
+}
+
+void WindowHost::end_program(int status) {
+    std::fflush(nullptr);
+    destroy_window();
+    SDL_Quit();
+    std::exit(status);
+}
+
+}  // namespace glyvanta::window

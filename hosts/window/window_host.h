@@ -1,0 +1,77 @@
+// The desktop host: the program's screen in an SDL window, the window's
+// keyboard and mouse as the program's keyboard and mouse driver, and the
+// terminal as its console.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace glyvanta::window {
+
+class WindowHost final : public platform::Host {
+public:
+    WindowHost();
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    std::string start_graphics() override;
+    void stop_graphics() override;
+    std::uint64_t now_ms() override;
+    void pause(std::uint32_t ms) override;
+    void pump() override;
+    void wait_input(std::uint32_t max_ms) override;
+    void poll_tick() override;
+    platform::PointerSample pointer() override { return pointer_; }
+    void console_write(std::string_view text) override;
+    int console_read_key() override;
+    [[noreturn]] void end_program(int status) override;
+
+private:
+    // Handles the window's pending events.  With `stop_at_button`, stops
+    // right after one that changes the buttons, so that a poll sees every
+    // press and release even when both arrived together.  Returns whether
+    // any event was handled.
+    bool handle_events(bool stop_at_button);
+    // Returns whether the event changed the buttons.
+    bool handle_event(const SDL_Event& event);
+    void handle_key(const SDL_KeyboardEvent& key);
+    void move_pointer(int window_x, int window_y);
+    void toggle_full_screen();
+    [[noreturn]] void close_program();
+
+    // Whether the shown picture differs from the program's picture now.
+    bool picture_stale() const;
+    // Milliseconds until a stale picture may be presented (0: now).
+    std::uint32_t until_present_allowed() const;
+    // Presents a stale picture unless the last presentation was less than a
+    // display refresh ago.
+    void present_if_due();
+    void present();
+    // Waits for a window event, at most `ms` (and no longer than a stale
+    // picture may wait for its presentation).
+    void wait_event(std::uint32_t ms);
+    void destroy_window();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<std::uint32_t> pixels_;
+    std::uint32_t refresh_ms_ = 16;
+    std::uint64_t last_present_ms_ = 0;
+    bool presented_once_ = false;
+    bool must_redraw_ = true;
+    std::uint64_t presented_version_ = 0;
+    bool presented_pointer_ = false;
+    int presented_pointer_x_ = 0;
+    int presented_pointer_y_ = 0;
+    bool system_cursor_shown_ = true;
+    platform::PointerSample pointer_;
+};
+
+}  // namespace glyvanta::window
