@@ -17,6 +17,7 @@ struct Rect {
     std::int16_t top;
     std::int16_t right;
     std::int16_t bottom;
+    bool operator==(const Rect&) const = default;
 };
 
 // A point strictly inside a rectangle, never on its edge.

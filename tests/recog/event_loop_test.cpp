@@ -232,5 +232,166 @@ std::vector<DispatchCase> dispatch_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Faces, Dispatch, ::testing::ValuesIn(dispatch_cases()));
 
+
+// ---- teach mode ---------------------------------------------------------------
+
+enum class Act { teach, clear, paint_teach, back };
+
+struct Key {
+    std::uint8_t ascii;
+    std::uint8_t scan;
+};
+
+struct TeachCase {
+    const char* name;
+    std::vector<Key> keys;  // typed before the first action
+    std::vector<Act> acts;
+    bool mode_on;  // whether the left button paints in the teach area afterwards
+};
+
+class TeachMode : public ::testing::TestWithParam<TeachCase> {};
+
+const Point in_teach_area{480, 160};
+
+TEST_P(TeachMode, FollowsTheStateTable) {
+    const TeachCase& c = GetParam();
+    HeadlessHost host;
+    for (const Key& k : c.keys) host.then_key(k.ascii, k.scan);
+    host.then_wait(1);
+    int visits = 1;
+    int wipes_left_ink = 0;
+    for (Act act : c.acts) {
+        switch (act) {
+            case Act::teach: click_and_settle(host, centre_of(teach_button)); break;
+            case Act::clear:
+                click_and_settle(host, centre_of(clear_button), 100);
+                host.then_do([&](HeadlessHost& h) {
+                    wipes_left_ink += pixels_not(h, draw_interior(), 7) + pixels_not(h, teach_interior(), 7);
+                });
+                break;
+            case Act::paint_teach: press(host, in_teach_area, left); break;
+            case Act::back:
+                click_back(host);
+                ++visits;
+                break;
+        }
+    }
+    std::vector<std::uint8_t> before;
+    std::vector<Change> painted;
+    host.then_do([&](HeadlessHost& h) { before = h.snapshot(); });
+    press(host, in_teach_area, left);
+    host.then_do([&](HeadlessHost& h) { painted = changes(before, h.snapshot()); });
+    click_back(host);
+    EXPECT_EQ(run_workbench(host, visits).size(), static_cast<std::size_t>(visits));
+
+    EXPECT_EQ(!painted.empty(), c.mode_on);
+    EXPECT_EQ(wipes_left_ink, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, TeachMode,
+    ::testing::Values(
+        TeachCase{"StartsOff", {}, {}, false},
+        TeachCase{"RejectedKeyLeavesItOff", {{'-', 0}}, {Act::teach}, false},
+        TeachCase{"AcceptedKeyTurnsItOn", {{'A', 0}}, {Act::teach}, true},
+        TeachCase{"SecondPressWithNothingDrawnEndsIt", {{'A', 0}}, {Act::teach, Act::teach}, false},
+        TeachCase{"SecondPressAfterDrawingEndsIt", {{'7', 0}}, {Act::teach, Act::paint_teach, Act::teach}, false},
+        TeachCase{"BackEndsItForTheNextVisit", {{'A', 0}}, {Act::teach, Act::back}, false},
+        TeachCase{"ClearAreaKeepsItOn", {{'A', 0}}, {Act::teach, Act::paint_teach, Act::clear}, true},
+        TeachCase{"ExtendedKeyIsRejectedAndItsSecondCodeAnswersTheNextPress", {{0, 75}},
+                  {Act::teach, Act::teach}, true}),
+    [](const ::testing::TestParamInfo<TeachCase>& info) { return std::string(info.param.name); });
+
+// ---- what each action takes ---------------------------------------------------
+
+// Records the first and last moments at which the program waits with the
+// pointer hidden, until it is seen shown again after that.
+HeadlessHost& watch_hidden_span(HeadlessHost& host, std::uint64_t& first, std::uint64_t& last) {
+    return host.then([&first, &last](HeadlessHost& h) {
+        if (platform::pointer_visible()) return first != 0;
+        if (first == 0) first = h.now();
+        last = h.now();
+        return false;
+    });
+}
+
+struct SpanCase {
+    WorkbenchButton target;
+    std::uint8_t key;
+    std::uint64_t hidden_ms;
+};
+
+class ActionSpan : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(ActionSpan, HidesThePointerForTheWholeActionAndShowsItAgain) {
+    const SpanCase c = GetParam();
+    const Point p = centre_of(c.target);
+    HeadlessHost host;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    bool shown_after = false;
+    if (c.key != 0) host.then_key(c.key);
+    host.then_wait(1).then_pointer(p.x, p.y, left);
+    watch_hidden_span(host, first, last).then_pointer(p.x, p.y, 0).then_wait(10);
+    host.then_do([&](HeadlessHost&) { shown_after = platform::pointer_visible(); });
+    click_back(host);
+    run_workbench(host);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(last - first, c.hidden_ms);
+    EXPECT_TRUE(shown_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ActionSpan,
+                         ::testing::Values(SpanCase{clear_button, 0, 50},
+                                           // pressed 50, the waiting key echoed 1000, the notice 2500
+                                           SpanCase{teach_button, '-', 3550},
+                                           // pressed 50, echo 1000, accepted 2000, the notice below 2500
+                                           SpanCase{teach_button, 'A', 5550}));
+
+TEST(Back, EndsTheLoop200MsAfterThePollThatSawIt) {
+    HeadlessHost host;
+    std::uint64_t pressed_at = 0;
+    const Point p = centre_of(back_button);
+    host.then_wait(10).then_do([&](HeadlessHost& h) { pressed_at = h.now(); }).then_pointer(p.x, p.y, left);
+    const std::vector<std::uint64_t> returned = run_workbench(host);
+    ASSERT_EQ(returned.size(), 1u);
+    // The pause, and at most the tick of the poll that saw the button.
+    EXPECT_GE(returned[0] - pressed_at, 200u);
+    EXPECT_LE(returned[0] - pressed_at, 201u);
+}
+
+TEST(Loop, AClickDuringAMessageIsLost) {
+    HeadlessHost host;
+    char kept = 0;
+    char after_second_click = 1;
+    const Point clear = centre_of(clear_button);
+    host.then_key('-').then_wait(1).then_do([](HeadlessHost&) { recognized_char = 'Q'; });
+    host.then_click(centre_of(teach_button).x, centre_of(teach_button).y);
+    // inside the notice that follows the rejected key
+    host.then_wait(1500).then_click(clear.x, clear.y).then_wait(3000);
+    host.then_do([&](HeadlessHost&) { kept = recognized_char; });
+    click_and_settle(host, clear, 100);
+    host.then_do([&](HeadlessHost&) { after_second_click = recognized_char; });
+    click_back(host);
+    run_workbench(host);
+    EXPECT_EQ(kept, 'Q');
+    EXPECT_EQ(after_second_click, 0);
+}
+
+TEST(Loop, RecognisedCharacterSurvivesBackUntilClearArea) {
+    HeadlessHost host;
+    char on_return = 0;
+    char after_clear = 1;
+    host.then_wait(1).then_do([](HeadlessHost&) { recognized_char = 'Q'; });
+    click_back(host);
+    host.then_wait(1).then_do([&](HeadlessHost&) { on_return = recognized_char; });
+    click_and_settle(host, centre_of(clear_button), 100);
+    host.then_do([&](HeadlessHost&) { after_clear = recognized_char; });
+    click_back(host);
+    EXPECT_EQ(run_workbench(host, 2).size(), 2u);
+    EXPECT_EQ(on_return, 'Q');
+    EXPECT_EQ(after_clear, 0);
+}
+
 }  // namespace
 }  // namespace glyvanta

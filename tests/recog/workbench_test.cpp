@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recog/recog.h"
+#include "support/workbench_scenario.h"
+
+namespace glyvanta {
+
+void PrintTo(const Rect& r, std::ostream* out) {
+    *out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+}
+
+namespace {
+
+using headless::HeadlessHost;
+using namespace test_support;
+
+// The region table on the 640 × 480 screen.
+TEST(Layout, RegionsOnTheScreen) {
+    struct Case {
+        const char* name;
+        Rect (*region)();
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"draw panel", draw_panel, {54, 84, 254, 234}},       {"teach panel", teach_panel, {384, 84, 584, 234}},
+        {"draw outline", draw_outline, {80, 84, 230, 234}},   {"teach outline", teach_outline, {410, 84, 559, 234}},
+        {"draw interior", draw_interior, {81, 85, 229, 233}}, {"teach interior", teach_interior, {411, 85, 558, 233}},
+        {"draw scan", draw_scan, {81, 86, 229, 234}},         {"teach scan", teach_scan, {411, 86, 559, 234}},
+        {"draw brush", draw_brush, {88, 93, 221, 226}},       {"teach brush", teach_brush, {418, 93, 550, 226}},
+        {"result window", result_window, {54, 294, 409, 374}},
+        {"message window", message_window, {54, 384, 409, 464}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(on_screen(c.region), c.expected) << c.name;
+}
+
+TEST(Layout, ButtonColumnFacesAndLabels) {
+    struct Case {
+        WorkbenchButton button;
+        Rect face;
+        const char* text;
+        int label_x;
+        int label_y;
+    };
+    const Case cases[] = {
+        {store_button, {484, 324, 584, 344}, "  Store....", 489, 321},
+        {teach_button, {484, 354, 584, 374}, "  Teach....", 489, 351},
+        {recognize_button, {484, 384, 584, 404}, "Recognize", 491, 381},
+        {clear_button, {484, 414, 584, 434}, "Clear Area", 486, 411},
+        {back_button, {484, 444, 584, 464}, "  Back....", 489, 441},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(face_of(c.button), c.face) << c.text;
+        const Label l = on_screen([&] { return button_label(c.button); });
+        EXPECT_EQ(std::string(l.text), c.text);
+        EXPECT_EQ(l.x, c.label_x) << c.text;
+        EXPECT_EQ(l.y, c.label_y) << c.text;
+    }
+}
+
+TEST(Layout, CaptionLetterPlaces) {
+    struct Case {
+        AreaCaption caption;
+        const char* letters;
+        int white_x;
+        std::vector<int> white_y;
+    };
+    const Case cases[] = {
+        {draw_left_caption, "DRAW", 64, {96, 131, 166, 201}},
+        {draw_right_caption, "AREA", 240, {96, 131, 166, 201}},
+        {teach_left_caption, "TEACH", 394, {86, 116, 146, 176, 206}},
+        {teach_right_caption, "AREA", 570, {96, 131, 166, 201}},
+    };
+    for (const Case& c : cases) {
+        const Caption caption = on_screen([&] { return area_caption(c.caption); });
+        EXPECT_EQ(std::string(caption.letters), c.letters);
+        EXPECT_EQ(caption.x, c.white_x) << c.letters;
+        for (std::size_t k = 0; k < c.white_y.size(); ++k)
+            EXPECT_EQ(caption.top + caption.pitch * static_cast<int>(k), c.white_y[k]) << c.letters << k;
+    }
+    // The blue letters stand 3 left of and 2 above the white ones.
+    EXPECT_EQ(caption_blue_dx, 3);
+    EXPECT_EQ(caption_blue_dy, 2);
+}
+
+TEST(Workbench, FreshScreenHasWhiteAreaOutlines) {
+    HeadlessHost host;
+    int draw_wrong = -1;
+    int teach_wrong = -1;
+    host.then_wait(1).then_do([&](HeadlessHost& h) {
+        draw_wrong = outline_pixels_not(h, draw_outline(), 15);
+        teach_wrong = outline_pixels_not(h, teach_outline(), 15);
+    });
+    click_back(host);
+    run_workbench(host);
+    EXPECT_EQ(draw_wrong, 0);
+    EXPECT_EQ(teach_wrong, 0);
+}
+
+// Clear Area wipes exactly the two interiors and forgets the recognised
+// character; the outlines and everything else stay as they were.
+TEST(Workbench, ClearAreaWipesExactlyBothInteriors) {
+    HeadlessHost host;
+    std::vector<std::uint8_t> before;
+    std::vector<Change> wiped;
+    char remembered = 1;
+    host.then_wait(1).then_do([&](HeadlessHost& h) {
+        before = h.snapshot();
+        for (const Rect& r : {draw_outline(), teach_outline()}) {
+            // ink from corner to corner of each outline, the outline included
+            setcolor(8);
+            line(r.left, r.top, r.right, r.bottom);
+            line(r.left, r.bottom, r.right, r.top);
+        }
+        setcolor(15);
+        for (const Rect& r : {draw_outline(), teach_outline()}) rectangle(r.left, r.top, r.right, r.bottom);
+        recognized_char = 'Q';
+    });
+    click_and_settle(host, centre_of(clear_button), 100);
+    host.then_do([&](HeadlessHost& h) {
+        wiped = changes(before, h.snapshot());
+        remembered = recognized_char;
+    });
+    click_back(host);
+    run_workbench(host);
+
+    const Rect draw = on_screen(draw_interior);
+    const Rect teach = on_screen(teach_interior);
+    for (const Change& c : wiped) {
+        EXPECT_TRUE(contains(draw, c.x, c.y) || contains(teach, c.x, c.y)) << c.x << "," << c.y;
+        EXPECT_EQ(c.now, 7) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(remembered, 0);
+}
+
+TEST(Workbench, AfterClearAreaTheInteriorsAreGreyAndTheOutlinesWhole) {
+    HeadlessHost host;
+    int grey_wrong = -1;
+    int outline_wrong = -1;
+    host.then_wait(1);
+    host.then_pointer(100, 100, 1).then_glide(220, 225, 100, 1).then_pointer(450, 200, 2).then_wait(3);
+    host.then_pointer(300, 300, 0);
+    click_and_settle(host, centre_of(clear_button), 100);
+    host.then_do([&](HeadlessHost& h) {
+        grey_wrong = pixels_not(h, draw_interior(), 7) + pixels_not(h, teach_interior(), 7);
+        outline_wrong = outline_pixels_not(h, draw_outline(), 15) + outline_pixels_not(h, teach_outline(), 15);
+    });
+    click_back(host);
+    run_workbench(host);
+    EXPECT_EQ(grey_wrong, 0);
+    EXPECT_EQ(outline_wrong, 0);
+}
+
+}  // namespace
+}  // namespace glyvanta
