@@ -51,7 +51,7 @@ void pixel_pass(benchmark::State& state) {
 
 void stamp(benchmark::State& state) {
     setcolor(8);
-    for (auto _ : state) brush_stamp(150, 160);
+    for (auto _ : state) stamp_at(150, 160);
 }
 
 // The whole journey on the headless host, from a fresh start in an empty

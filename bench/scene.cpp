@@ -30,7 +30,7 @@ headless::Options endless_clock() {
 void stroke(int x0, int y0, int x1, int y1) {
     const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 2;
     for (int k = 0; k <= steps; ++k)
-        brush_stamp(static_cast<std::int16_t>(x0 + (x1 - x0) * k / std::max(steps, 1)),
+        stamp_at(static_cast<std::int16_t>(x0 + (x1 - x0) * k / std::max(steps, 1)),
                     static_cast<std::int16_t>(y0 + (y1 - y0) * k / std::max(steps, 1)));
 }
 
@@ -56,12 +56,10 @@ void open_workbench_with_drawing() {
     stroke(left, bottom, right, bottom);
 }
 
-void brush_stamp(std::int16_t px, std::int16_t py) {
-    for (std::int16_t radius = 1; radius <= 8; ++radius) {
-        circle(px, py, radius);
-        circle(static_cast<std::int16_t>(px + 1), py, radius);
-        circle(px, static_cast<std::int16_t>(py - 1), radius);
-    }
+void stamp_at(std::int16_t px, std::int16_t py) {
+    x = px;
+    y = py;
+    brush_stamp();
 }
 
 void write_database(const std::filesystem::path& dir, int records) {

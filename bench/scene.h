@@ -14,9 +14,8 @@ namespace glyvanta::bench {
 // L over the whole draw area.  The host stays installed for the whole run.
 void open_workbench_with_drawing();
 
-// The brush stamp the pointer paints with: 24 circle outlines, radius 1 to 8
-// about (x, y), (x + 1, y) and (x, y - 1), in the drawing colour in force.
-void brush_stamp(std::int16_t px, std::int16_t py);
+// The workbench's brush stamp with the pointer at (px, py).
+void stamp_at(std::int16_t px, std::int16_t py);
 
 // Writes DataBase.dat into `dir` with `records` records: the L of the
 // workbench's draw area last, noise before it.

@@ -21,16 +21,6 @@ void notice(const char* msg1, const char* msg2) { display_message(message_x, not
 
 void blank_result_window() { draw_panel_look(result_window()); }
 
-// One stamp of the brush at the pointer, in the colour and line style in
-// force: circles of every radius up to the brush's about three centres.
-void brush_stamp() {
-    for (std::int16_t r = 1; r <= brush_radius; ++r) {
-        circle(x, y, r);
-        circle(static_cast<std::int16_t>(x + 1), y, r);
-        circle(x, static_cast<std::int16_t>(y - 1), r);
-    }
-}
-
 void stamp_in(std::int16_t colour) {
     hide_mouse();
     setcolor(colour);
@@ -115,6 +105,16 @@ void store() {
 }
 
 }  // namespace
+
+// One stamp of the brush at the pointer, in the colour and line style in
+// force: circles of every radius up to the brush's about three centres.
+void brush_stamp() {
+    for (std::int16_t r = 1; r <= brush_radius; ++r) {
+        circle(x, y, r);
+        circle(static_cast<std::int16_t>(x + 1), y, r);
+        circle(x, static_cast<std::int16_t>(y - 1), r);
+    }
+}
 
 std::int16_t prog_run() {
     std::int16_t flag = 1;

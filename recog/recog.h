@@ -92,6 +92,9 @@ std::int16_t prog_start();
 std::int16_t interface();
 std::int16_t clear_area();
 std::int16_t prog_run();
+// One stamp of the brush at the pointer (x, y) in the drawing colour: the
+// circles of radius 1 to 8 about (x, y), (x + 1, y) and (x, y - 1).
+void brush_stamp();
 
 // ---- message windows ----------------------------------------------------------
 
