@@ -89,14 +89,16 @@ HeadlessHost& HeadlessHost::then_close() {
     return then_do([](HeadlessHost& host) { host.close_requested_ = true; });
 }
 
-int HeadlessHost::run_program() {
+int HeadlessHost::run_program() { return run([] { glyvanta::main(); }); }
+
+int HeadlessHost::run(const std::function<void()>& body) {
     platform::install_host(this);
     reset_globals();
     platform::reset();
     platform::mouse_driver_installed() = options_.mouse_driver;
     int status = 0;
     try {
-        glyvanta::main();
+        body();
     } catch (const ProgramEnded& ended) {
         status = ended.status;
     } catch (...) {
@@ -111,6 +113,17 @@ int HeadlessHost::run_program() {
 std::vector<std::uint8_t> HeadlessHost::snapshot() const {
     const std::uint8_t* fb = platform::framebuffer();
     return std::vector<std::uint8_t>(fb, fb + platform::screen_width * platform::screen_height);
+}
+
+std::vector<platform::Rgb> HeadlessHost::shown_picture() const {
+    const std::uint8_t* fb = platform::framebuffer();
+    std::vector<platform::Rgb> picture(static_cast<std::size_t>(platform::screen_width) * platform::screen_height);
+    for (std::size_t k = 0; k < picture.size(); ++k) picture[k] = platform::shown_colour(fb[k]);
+    return picture;
+}
+
+bool HeadlessHost::save_png(const std::filesystem::path& path) const {
+    return platform::write_png(path.string().c_str());
 }
 
 std::uint16_t HeadlessHost::pixel(int px, int py) const {
@@ -158,8 +171,15 @@ void HeadlessHost::pause(std::uint32_t ms) {
 void HeadlessHost::pump() { run_steps(); }
 
 void HeadlessHost::wait_input(std::uint32_t max_ms) {
-    run_steps();
-    advance(max_ms > 0 ? 1 : 0);
+    waiting_for_key_ = true;
+    try {
+        run_steps();
+        advance(max_ms > 0 ? 1 : 0);
+    } catch (...) {
+        waiting_for_key_ = false;
+        throw;
+    }
+    waiting_for_key_ = false;
 }
 
 void HeadlessHost::poll_tick() {

@@ -83,6 +83,10 @@ public:
     // Starts the program as a fresh start finds it and runs it to its end.
     // Returns the exit status (0 when main returns).  Throws ScriptExhausted.
     int run_program();
+    // Runs `body` in place of main, from the same fresh start, to its end or
+    // its exit; returns the exit status (0 when it returns).  For tests of
+    // single platform services.
+    int run(const std::function<void()>& body);
 
     // ---- inspection ----
     std::uint64_t now() const { return now_; }
@@ -92,6 +96,14 @@ public:
     platform::PointerSample pointer_state() const { return pointer_; }
     // Number of mouse polls made so far.
     std::uint64_t polls() const { return polls_; }
+    // Whether the program is waiting for a key (getch or standard input with
+    // the type-ahead buffer empty): a steady point at which to look at it.
+    bool waiting_for_key() const { return waiting_for_key_; }
+    // The picture as a viewer sees it: one colour per pixel, row-major,
+    // through the palette and the background colour, without the pointer.
+    std::vector<platform::Rgb> shown_picture() const;
+    // Writes the picture to a PNG file; false when it cannot be written.
+    bool save_png(const std::filesystem::path& path) const;
 
     // ---- platform::Host ----
     std::string start_graphics() override;
@@ -121,6 +133,7 @@ private:
     std::string console_;
     std::size_t terminal_pos_ = 0;
     bool graphics_open_ = false;
+    bool waiting_for_key_ = false;
 };
 
 // A fresh, empty working directory for one test, removed again afterwards;

@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "hosts/headless/headless_host.h"
+#include "shell/shell.h"
 
 namespace glyvanta::headless {
 namespace {
+
+bool screen_blank(const HeadlessHost& host) {
+    const auto pixels = host.snapshot();
+    return std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t p) { return p == 0; });
+}
 
 TEST(Spine, GraphicsThatCannotStartHaltOnAKeyWithStatusOne) {
     Options options;
@@ -13,13 +23,20 @@ TEST(Spine, GraphicsThatCannotStartHaltOnAKeyWithStatusOne) {
     HeadlessHost host(options);
     EXPECT_EQ(host.run_program(), 1);
     EXPECT_EQ(host.console_output(), "Graphics error: No display available\nPress any key to halt:");
+    // No opening screen: nothing drawn, no time spent, no display left on.
+    EXPECT_FALSE(platform::graphics_active());
+    EXPECT_TRUE(screen_blank(host));
+    EXPECT_EQ(host.now(), 0u);
 }
 
 TEST(Spine, GraphicsFailureGoesOnAtOnceAtEndOfInput) {
     Options options;
     options.graphics_fail = true;
+    options.graphics_error = "Device driver file not found (EGAVGA.BGI)";
     HeadlessHost host(options);
     EXPECT_EQ(host.run_program(), 1);
+    EXPECT_EQ(host.console_output(),
+              "Graphics error: Device driver file not found (EGAVGA.BGI)\nPress any key to halt:");
     EXPECT_EQ(host.now(), 0u);
 }
 
@@ -31,6 +48,82 @@ TEST(Spine, NoMouseDriverEndsWithStatusOneAfterTheOpeningScreen) {
     EXPECT_EQ(host.run_program(), 1);
     EXPECT_EQ(host.console_output(), "Mouse driver not loaded");
     EXPECT_GE(host.now(), 20000u);
+    // The graphics are not shut down on this path.
+    EXPECT_TRUE(platform::graphics_active());
+}
+
+struct CloseCase {
+    const char* name;
+    std::function<void(HeadlessHost&)> script;
+};
+
+class CloseButton : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseButton, EndsTheProgramAtOnceWithStatusZero) {
+    HeadlessHost host;
+    GetParam().script(host);
+    EXPECT_EQ(host.run_program(), 0);
+    EXPECT_TRUE(host.script_done());
+    EXPECT_EQ(host.console_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnyPoint, CloseButton,
+    ::testing::Values(
+        CloseCase{"AtOnce", [](HeadlessHost& h) { h.then_close(); }},
+        CloseCase{"DuringTheOpeningScreen", [](HeadlessHost& h) { h.then_wait(1500).then_close(); }},
+        CloseCase{"InAKeyWait",
+                  [](HeadlessHost& h) {
+                      h.then_until([](HeadlessHost& host) { return host.waiting_for_key(); }).then_close();
+                  }},
+        CloseCase{"AfterAKeyInAKeyWait",
+                  [](HeadlessHost& h) {
+                      h.then_key('x')
+                          .then_until([](HeadlessHost& host) { return host.waiting_for_key(); })
+                          .then_close();
+                  }}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST(Spine, EveryRunStartsFresh) {
+    // A run that leaves state behind: keys in the buffer, the pointer shown
+    // and confined, the generator moved on, drawing settings changed.
+    HeadlessHost first;
+    first.run([] {
+        init_graph();
+        init_mouse();
+        restrict_mouse();
+        platform::push_key('a');
+        rand();
+        setcolor(4);
+        setbkcolor(1);
+        setlinestyle(SOLID_LINE, 0, 3);
+        putpixel(3, 3, 9);
+    });
+    HeadlessHost second;
+    second.then_pointer(0, 0);
+    int keys = -1, value = -1, colour = -1, background = -1;
+    bool visible = true;
+    std::int16_t px = -1, py = -1;
+    second.run([&] {
+        keys = platform::keys_waiting();
+        value = rand();
+        init_graph();
+        visible = platform::pointer_visible();
+        colour = getcolor();
+        background = getbkcolor();
+        init_mouse();
+        poll_mouse();
+        px = x;
+        py = y;
+    });
+    EXPECT_EQ(keys, 0);
+    EXPECT_EQ(value, 16838);
+    EXPECT_FALSE(visible);
+    EXPECT_EQ(colour, 15);
+    EXPECT_EQ(background, 0);
+    EXPECT_EQ(px, 0) << "not confined";
+    EXPECT_EQ(py, 0) << "not confined";
+    EXPECT_TRUE(screen_blank(second));
 }
 
 }  // namespace
