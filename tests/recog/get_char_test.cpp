@@ -89,5 +89,54 @@ TEST(GetChar, ExtendedKeyIsRejectedOnItsZeroCodeAndItsSecondCodeAnswersTheNextPr
     EXPECT_EQ(second.took, 1000u);
 }
 
+
+void write_prompt_text(std::int16_t colour, std::int16_t px, const char* text) {
+    settextstyle(TRIPLEX_SCR_FONT, HORIZ_DIR, 1);
+    setcolor(colour);
+    outtextxy(px, static_cast<std::int16_t>(max_y / 2 + 65), text);
+}
+
+void prompt_only() { write_prompt_text(12, 60, "Enter the character -->"); }
+
+TEST(GetChar, WaitingKeyShowsThePromptAndTheEchoAndNeverTheCursor) {
+    HeadlessHost host;
+    std::vector<std::uint8_t> seen;
+    host.then_key('A');
+    run_on(host, [&] {
+        start_platform();
+        get_char();
+        seen = host.snapshot();
+    });
+    EXPECT_TRUE(test_support::same_picture(seen, test_support::picture_of([] {
+        prompt_only();
+        write_prompt_text(12, 290, "A");
+    })));
+}
+
+TEST(GetChar, CursorBlinksLightRedThenGreyAndTheEchoTakesItsPlace) {
+    HeadlessHost host;
+    std::vector<std::uint8_t> lit, blotted, echoed;
+    host.then_wait(100).then_do([&](HeadlessHost& h) { lit = h.snapshot(); });
+    host.then_wait(200).then_do([&](HeadlessHost& h) { blotted = h.snapshot(); });
+    host.then_wait(300).then_key('b');  // in the second cycle, noticed at 1000
+    host.then_wait(500).then_do([&](HeadlessHost& h) { echoed = h.snapshot(); });
+    ask(host);
+    using test_support::picture_of;
+    using test_support::same_picture;
+    EXPECT_TRUE(same_picture(lit, picture_of([] {
+        prompt_only();
+        write_prompt_text(12, 290, "_");
+    })));
+    EXPECT_TRUE(same_picture(blotted, picture_of([] {
+        prompt_only();
+        write_prompt_text(7, 290, "_");
+    })));
+    EXPECT_TRUE(same_picture(echoed, picture_of([] {
+        prompt_only();
+        write_prompt_text(7, 290, "_");
+        write_prompt_text(12, 290, "b");
+    })));
+}
+
 }  // namespace
 }  // namespace glyvanta

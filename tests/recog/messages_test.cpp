@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "recog/recog.h"
 #include "support/program_run.h"
 
@@ -7,7 +9,9 @@ namespace glyvanta {
 namespace {
 
 using headless::HeadlessHost;
+using test_support::picture_of;
 using test_support::run_on;
+using test_support::same_picture;
 using test_support::start_platform;
 
 struct KindCase {
@@ -46,6 +50,66 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessageKind,
                                            KindCase{msg_result_percent, 500, 2000},
                                            KindCase{msg_store_done, 0, 3000},
                                            KindCase{msg_teach_prompt, 1000, 1000}));
+
+
+enum class Wiped { nothing, result_window, message_window };
+
+struct PlaceCase {
+    std::int16_t kind;
+    int shift_x;
+    int shift_y;
+    std::uint64_t first_pause;
+    Wiped wiped;
+};
+
+class MessagePlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+void write_reference(std::int16_t px, std::int16_t py, const char* text) {
+    settextstyle(COMPLEX_FONT, HORIZ_DIR, 1);
+    setcolor(12);
+    outtextxy(px, py, text);
+}
+
+// Both lines as the screen shows them while the second is held, and what
+// the kind leaves afterwards, against the same texts written directly.
+TEST_P(MessagePlaces, LinesStandAtTheirPlacesAndTheKindWipesItsWindow) {
+    const PlaceCase c = GetParam();
+    const std::int16_t xx = message_x;
+    const std::int16_t yy = 305;
+    HeadlessHost host;
+    std::vector<std::uint8_t> shown;
+    std::vector<std::uint8_t> left_behind;
+    std::int16_t colour_left = -1;
+    host.then_wait(c.first_pause + 1).then_do([&](HeadlessHost& h) { shown = h.snapshot(); });
+    run_on(host, [&] {
+        start_platform();
+        display_message(xx, yy, "Percentage of matching --> ", "87", c.kind);
+        left_behind = host.snapshot();
+        colour_left = getcolor();
+    });
+
+    auto both_lines = [&] {
+        write_reference(xx, yy, "Percentage of matching --> ");
+        write_reference(static_cast<std::int16_t>(xx + c.shift_x), static_cast<std::int16_t>(yy + c.shift_y), "87");
+    };
+    EXPECT_TRUE(same_picture(shown, picture_of(both_lines)));
+    EXPECT_FALSE(same_picture(shown, picture_of([] {})));
+    EXPECT_TRUE(same_picture(left_behind, picture_of([&] {
+        both_lines();
+        if (c.wiped == Wiped::result_window) draw_panel_look(result_window());
+        if (c.wiped == Wiped::message_window) draw_panel_look(message_window());
+    })));
+    if (c.wiped == Wiped::nothing) {
+        EXPECT_EQ(colour_left, 12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MessagePlaces,
+                         ::testing::Values(PlaceCase{msg_notice, 0, 25, 500, Wiped::message_window},
+                                           PlaceCase{msg_result_char, 294, 0, 500, Wiped::nothing},
+                                           PlaceCase{msg_result_percent, 294, 0, 500, Wiped::result_window},
+                                           PlaceCase{msg_store_done, 0, 25, 0, Wiped::result_window},
+                                           PlaceCase{msg_teach_prompt, 0, 22, 1000, Wiped::nothing}));
 
 }  // namespace
 }  // namespace glyvanta
