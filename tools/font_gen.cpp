@@ -58,6 +58,21 @@ struct Glyph {
 
 int hershey_coordinate(char c) { return static_cast<unsigned char>(c) - 'R'; }
 
+// A glyph with strokes but no width (the triplex 'J' of hershey-fonts-data
+// has left and right bearing equal) gets a width from its strokes, with the
+// two units of space on either side that its neighbours have.
+void fix_bearings(Glyph& glyph) {
+    if (glyph.right > glyph.left || glyph.points.empty()) return;
+    int low = 127, high = -127;
+    for (std::size_t k = 0; k < glyph.points.size(); k += 2) {
+        if (glyph.points[k] == pen_up) continue;
+        if (glyph.points[k] < low) low = glyph.points[k];
+        if (glyph.points[k] > high) high = glyph.points[k];
+    }
+    glyph.left = low - 2;
+    glyph.right = high + 2;
+}
+
 // A .jhf record: a 5-column glyph number, a 3-column count of coordinate
 // pairs (the first pair being the left and right bearing), then the pairs,
 // which may continue on following lines; " R" lifts the pen.
@@ -95,6 +110,7 @@ std::vector<Glyph> parse_jhf(const std::string& text, const std::string& path) {
                 glyph.points.push_back(hershey_coordinate(data[2 * k + 1]));
             }
         }
+        fix_bearings(glyph);
         glyphs.push_back(glyph);
     }
     if (glyphs.size() < glyph_count) fail(path + ": fewer glyphs than the printable ASCII range");
