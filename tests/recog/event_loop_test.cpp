@@ -201,6 +201,7 @@ class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
 TEST_P(Dispatch, AButtonFiresOnlyStrictlyInsideItsFace) {
     const DispatchCase c = GetParam();
     const Point p = on_face(c);
+    headless::TempWorkDir work_dir;  // the actions may write the data files
     HeadlessHost host;
     bool hidden = false;
     bool ran_on = false;  // the loop still ran after the click
@@ -255,6 +256,7 @@ const Point in_teach_area{480, 160};
 
 TEST_P(TeachMode, FollowsTheStateTable) {
     const TeachCase& c = GetParam();
+    headless::TempWorkDir work_dir;  // the actions may write the data files
     HeadlessHost host;
     for (const Key& k : c.keys) host.then_key(k.ascii, k.scan);
     host.then_wait(1);
@@ -326,6 +328,7 @@ class ActionSpan : public ::testing::TestWithParam<SpanCase> {};
 TEST_P(ActionSpan, HidesThePointerForTheWholeActionAndShowsItAgain) {
     const SpanCase c = GetParam();
     const Point p = centre_of(c.target);
+    headless::TempWorkDir work_dir;  // the actions may write the data files
     HeadlessHost host;
     std::uint64_t first = 0;
     std::uint64_t last = 0;
@@ -391,6 +394,46 @@ TEST(Loop, RecognisedCharacterSurvivesBackUntilClearArea) {
     EXPECT_EQ(run_workbench(host, 2).size(), 2u);
     EXPECT_EQ(on_return, 'Q');
     EXPECT_EQ(after_clear, 0);
+}
+
+
+TEST(Loop, HeldButtonRepeatsItsActionAtThePollAfterItsPauses) {
+    HeadlessHost host;
+    struct Span {
+        std::uint64_t first, last;
+    };
+    std::vector<Span> spans;
+    const Point clear = centre_of(clear_button);
+    host.then_wait(1).then_pointer(clear.x, clear.y, left);
+    bool started = false;
+    std::uint64_t until = 0;
+    bool in_span = false;
+    host.then([&](HeadlessHost& h) {
+        if (!started) {
+            started = true;
+            until = h.now() + 300;
+        }
+        if (!platform::pointer_visible()) {
+            if (!in_span) spans.push_back({h.now(), h.now()});
+            in_span = true;
+            spans.back().last = h.now();
+        } else {
+            in_span = false;
+        }
+        return h.now() >= until && !in_span;
+    });
+    host.then_pointer(clear.x, clear.y, 0).then_wait(10);
+    click_back(host);
+    run_workbench(host);
+
+    ASSERT_GE(spans.size(), 5u);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        EXPECT_EQ(spans[k].last - spans[k].first, 50u) << k;
+        // one poll, one tick of the virtual clock, between two actions
+        if (k > 0) {
+            EXPECT_EQ(spans[k].first - spans[k - 1].last, 1u) << k;
+        }
+    }
 }
 
 }  // namespace
