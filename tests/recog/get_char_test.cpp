@@ -9,7 +9,6 @@ namespace glyvanta {
 namespace {
 
 using headless::HeadlessHost;
-using test_support::run_on;
 using test_support::start_platform;
 
 struct Prompt {
@@ -21,7 +20,7 @@ struct Prompt {
 // `prompts` prompts in a row, answered by whatever the script types.
 std::vector<Prompt> ask(HeadlessHost& host, int prompts = 1) {
     std::vector<Prompt> answers;
-    run_on(host, [&] {
+    host.run([&] {
         start_platform();
         for (int k = 0; k < prompts; ++k) {
             Prompt p;
@@ -102,7 +101,7 @@ TEST(GetChar, WaitingKeyShowsThePromptAndTheEchoAndNeverTheCursor) {
     HeadlessHost host;
     std::vector<std::uint8_t> seen;
     host.then_key('A');
-    run_on(host, [&] {
+    host.run([&] {
         start_platform();
         get_char();
         seen = host.snapshot();

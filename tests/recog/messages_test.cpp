@@ -10,7 +10,6 @@ namespace {
 
 using headless::HeadlessHost;
 using test_support::picture_of;
-using test_support::run_on;
 using test_support::same_picture;
 using test_support::start_platform;
 
@@ -26,7 +25,7 @@ class MessageKind : public ::testing::TestWithParam<KindCase> {};
 std::uint64_t time_taken(std::int16_t kind, const char* msg1, const char* msg2) {
     HeadlessHost host;
     std::uint64_t elapsed = 0;
-    run_on(host, [&] {
+    host.run([&] {
         start_platform();
         const std::uint64_t start = platform::host().now_ms();
         display_message(message_x, notice_y, msg1, msg2, kind);
@@ -81,7 +80,7 @@ TEST_P(MessagePlaces, LinesStandAtTheirPlacesAndTheKindWipesItsWindow) {
     std::vector<std::uint8_t> left_behind;
     std::int16_t colour_left = -1;
     host.then_wait(c.first_pause + 1).then_do([&](HeadlessHost& h) { shown = h.snapshot(); });
-    run_on(host, [&] {
+    host.run([&] {
         start_platform();
         display_message(xx, yy, "Percentage of matching --> ", "87", c.kind);
         left_behind = host.snapshot();

@@ -11,24 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "hosts/headless/headless_host.h"
 
 namespace glyvanta::test_support {
 
 inline std::filesystem::path golden_path(const std::string& name) {
     return std::filesystem::path(GLYVANTA_TEST_DATA_DIR) / "golden" / (name + ".png");
-}
-
-// The framebuffer as RGB triples, the way it is shown.
-inline std::vector<std::uint8_t> shown_rgb() {
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(static_cast<std::size_t>(platform::screen_width) * platform::screen_height * 3);
-    const std::uint8_t* pixels = platform::framebuffer();
-    for (int k = 0; k < platform::screen_width * platform::screen_height; ++k) {
-        const platform::Rgb c = platform::shown_colour(pixels[k]);
-        rgb.insert(rgb.end(), {c.r, c.g, c.b});
-    }
-    return rgb;
 }
 
 inline bool read_png_rgb(const std::filesystem::path& path, std::vector<std::uint8_t>& rgb, int& width,
@@ -48,12 +36,12 @@ inline bool read_png_rgb(const std::filesystem::path& path, std::vector<std::uin
 // Whether the picture on the screen now equals the golden `name`, pixel for
 // pixel.  On a difference the picture is written next to the temporary files
 // for a look, and the first differing pixel is named.
-inline ::testing::AssertionResult matches_golden(const std::string& name) {
+inline ::testing::AssertionResult matches_golden(const headless::HeadlessHost& host, const std::string& name) {
     const std::filesystem::path golden = golden_path(name);
     const char* update = std::getenv("GLYVANTA_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
         std::filesystem::create_directories(golden.parent_path());
-        if (!platform::write_png(golden.string().c_str()))
+        if (!host.save_png(golden))
             return ::testing::AssertionFailure() << "cannot write " << golden;
         return ::testing::AssertionSuccess();
     }
@@ -64,17 +52,16 @@ inline ::testing::AssertionResult matches_golden(const std::string& name) {
         return ::testing::AssertionFailure() << "cannot read " << golden;
     if (width != platform::screen_width || height != platform::screen_height)
         return ::testing::AssertionFailure() << golden << " is " << width << " x " << height;
-    const std::vector<std::uint8_t> actual = shown_rgb();
+    const std::vector<platform::Rgb> actual = host.shown_picture();
     std::size_t differing = 0;
     std::size_t first = 0;
-    for (std::size_t k = 0; k < actual.size(); k += 3) {
-        if (actual[k] == expected[k] && actual[k + 1] == expected[k + 1] && actual[k + 2] == expected[k + 2])
-            continue;
-        if (differing++ == 0) first = k / 3;
+    for (std::size_t k = 0; k < actual.size(); ++k) {
+        if (actual[k] == platform::Rgb{expected[3 * k], expected[3 * k + 1], expected[3 * k + 2]}) continue;
+        if (differing++ == 0) first = k;
     }
     if (differing == 0) return ::testing::AssertionSuccess();
     const std::filesystem::path seen = std::filesystem::temp_directory_path() / ("glyvanta-actual-" + name + ".png");
-    platform::write_png(seen.string().c_str());
+    host.save_png(seen);
     return ::testing::AssertionFailure()
            << differing << " pixels differ from " << golden << ", the first at ("
            << first % platform::screen_width << ", " << first / platform::screen_width << "); the picture is "

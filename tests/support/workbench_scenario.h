@@ -52,7 +52,7 @@ inline bool contains(const Rect& r, int px, int py) {
 // Returns the virtual time at which each visit returned.
 inline std::vector<std::uint64_t> run_workbench(headless::HeadlessHost& host, int visits = 1) {
     std::vector<std::uint64_t> returned_at;
-    run_on(host, [&] {
+    host.run([&] {
         start_platform();
         for (int k = 0; k < visits; ++k) {
             prog_start();
