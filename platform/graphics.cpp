@@ -99,24 +99,35 @@ void styled_line(int x1, int y1, int x2, int y2) {
     }
 }
 
+// One pixel of an outline: thick outlines (thickness 3) also cover the four
+// pixels next to it, so that they are three pixels wide and have no holes.
+void outline_dot(int x, int y, int colour, bool thick) {
+    plot(x, y, colour);
+    if (!thick) return;
+    plot(x - 1, y, colour);
+    plot(x + 1, y, colour);
+    plot(x, y - 1, colour);
+    plot(x, y + 1, colour);
+}
+
 // The eight symmetric points of a midpoint circle of radius r.
-void circle_outline(int cx, int cy, int r, int colour) {
+void circle_outline(int cx, int cy, int r, int colour, bool thick) {
     if (r <= 0) {
-        plot(cx, cy, colour);
+        outline_dot(cx, cy, colour, thick);
         return;
     }
     int px = r;
     int py = 0;
     int err = 1 - r;
     while (px >= py) {
-        plot(cx + px, cy + py, colour);
-        plot(cx + py, cy + px, colour);
-        plot(cx - py, cy + px, colour);
-        plot(cx - px, cy + py, colour);
-        plot(cx - px, cy - py, colour);
-        plot(cx - py, cy - px, colour);
-        plot(cx + py, cy - px, colour);
-        plot(cx + px, cy - py, colour);
+        outline_dot(cx + px, cy + py, colour, thick);
+        outline_dot(cx + py, cy + px, colour, thick);
+        outline_dot(cx - py, cy + px, colour, thick);
+        outline_dot(cx - px, cy + py, colour, thick);
+        outline_dot(cx - px, cy - py, colour, thick);
+        outline_dot(cx - py, cy - px, colour, thick);
+        outline_dot(cx + py, cy - px, colour, thick);
+        outline_dot(cx + px, cy - py, colour, thick);
         ++py;
         if (err < 0) {
             err += 2 * py + 1;
@@ -251,20 +262,18 @@ void line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
 }
 
 void rectangle(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom) {
-    styled_line(left, top, right, top);
+    // Thick edges: the top and bottom ones reach over the corners, so that
+    // the corners come out square.
+    const int corner = surface().thickness == THICK_WIDTH ? 1 : 0;
+    styled_line(left - corner, top, right + corner, top);
     styled_line(right, top, right, bottom);
-    styled_line(right, bottom, left, bottom);
+    styled_line(right + corner, bottom, left - corner, bottom);
     styled_line(left, bottom, left, top);
     touch();
 }
 
 void circle(std::int16_t x, std::int16_t y, std::int16_t radius) {
-    const int colour = surface().colour;
-    circle_outline(x, y, radius, colour);
-    if (surface().thickness == THICK_WIDTH) {
-        circle_outline(x, y, radius - 1, colour);
-        circle_outline(x, y, radius + 1, colour);
-    }
+    circle_outline(x, y, radius, surface().colour, surface().thickness == THICK_WIDTH);
     touch();
 }
 
