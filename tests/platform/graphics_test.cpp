@@ -7,6 +7,7 @@
 #include "hosts/headless/headless_host.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "support/golden.h"
 #include "support/screen.h"
 
 namespace glyvanta {
@@ -16,17 +17,19 @@ using test_support::box_where;
 using test_support::count_where;
 using test_support::ink_box;
 using test_support::PixelBox;
-using test_support::screen_indices;
 
 constexpr int width = platform::screen_width;
 constexpr int height = platform::screen_height;
 
 class Graphics : public ::testing::Test {
 protected:
-    void SetUp() override { platform::reset(); }
-};
+    void SetUp() override {
+        platform::install_host(&host);
+        platform::reset();
+    }
 
-int lit(int x, int y) { return platform::framebuffer()[y * width + x]; }
+    headless::HeadlessHost host;
+};
 
 TEST_F(Graphics, ScreenLimitsAndPalette) {
     EXPECT_EQ(getmaxx(), 639);
@@ -94,11 +97,11 @@ TEST_F(Graphics, ThicknessTwoDrawsExactlyAsThicknessOne) {
         cleardevice();
         setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
         o.draw();
-        const std::vector<std::uint8_t> thin = screen_indices();
+        const std::vector<std::uint8_t> thin = host.snapshot();
         cleardevice();
         setlinestyle(SOLID_LINE, 0, 2);
         o.draw();
-        EXPECT_EQ(screen_indices(), thin) << o.what;
+        EXPECT_EQ(host.snapshot(), thin) << o.what;
     }
 }
 
@@ -118,13 +121,13 @@ TEST_F(Graphics, ThicknessThreeIsThreePixelsWideCentred) {
         {450, 350, 1, 0},  {525, 400, 0, 1},                                      // the rectangle
     };
     for (const auto& c : crossings) {
-        for (int k = -1; k <= 1; ++k) EXPECT_EQ(lit(c.x + k * c.dx, c.y + k * c.dy), 15) << c.x << "," << c.y;
-        EXPECT_EQ(lit(c.x - 2 * c.dx, c.y - 2 * c.dy), 0) << c.x << "," << c.y;
-        EXPECT_EQ(lit(c.x + 2 * c.dx, c.y + 2 * c.dy), 0) << c.x << "," << c.y;
+        for (int k = -1; k <= 1; ++k) EXPECT_EQ(host.pixel(c.x + k * c.dx, c.y + k * c.dy), 15) << c.x << "," << c.y;
+        EXPECT_EQ(host.pixel(c.x - 2 * c.dx, c.y - 2 * c.dy), 0) << c.x << "," << c.y;
+        EXPECT_EQ(host.pixel(c.x + 2 * c.dx, c.y + 2 * c.dy), 0) << c.x << "," << c.y;
     }
     // The rectangle's corners are square.
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{449, 299}, {601, 299}, {449, 401}, {601, 401}}) {
-        EXPECT_EQ(lit(x, y), 15) << x << "," << y;
+        EXPECT_EQ(host.pixel(x, y), 15) << x << "," << y;
     }
     // The thick circle has no holes: every pixel whose distance from the
     // centre lies within half a pixel of the radius is covered.
@@ -132,7 +135,7 @@ TEST_F(Graphics, ThicknessThreeIsThreePixelsWideCentred) {
         for (int x = 155; x <= 245; ++x) {
             const int d2 = (x - 200) * (x - 200) + (y - 300) * (y - 300);
             if (4 * d2 >= 79 * 79 && 4 * d2 <= 81 * 81) {
-                EXPECT_EQ(lit(x, y), 15) << x << "," << y;
+                EXPECT_EQ(host.pixel(x, y), 15) << x << "," << y;
             }
         }
 }
@@ -155,8 +158,8 @@ TEST_F(Graphics, BrushCirclesCoverTheirFixedPixels) {
         EXPECT_EQ(count_where([](std::uint8_t c) { return c == 8; }), pixel_count[r]) << "radius " << r;
         for (int dy = -r; dy <= r; ++dy)
             for (int dx = -r; dx <= r; ++dx) {
-                EXPECT_EQ(lit(300 + dx, 200 + dy), lit(300 - dx, 200 + dy));
-                EXPECT_EQ(lit(300 + dx, 200 + dy), lit(300 + dy, 200 + dx));
+                EXPECT_EQ(host.pixel(300 + dx, 200 + dy), host.pixel(300 - dx, 200 + dy));
+                EXPECT_EQ(host.pixel(300 + dx, 200 + dy), host.pixel(300 + dy, 200 + dx));
             }
     }
 }
@@ -167,20 +170,20 @@ TEST_F(Graphics, FillellipseIsFilledInTheFillColourAndOutlinedInTheDrawingColour
     fillellipse(200, 150, 60, 30);
     // The extreme points lie on the outline, the pixels beyond them outside.
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{140, 150}, {260, 150}, {200, 120}, {200, 180}}) {
-        EXPECT_EQ(lit(x, y), 14) << x << "," << y;
+        EXPECT_EQ(host.pixel(x, y), 14) << x << "," << y;
     }
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{139, 150}, {261, 150}, {200, 119}, {200, 181}}) {
-        EXPECT_EQ(lit(x, y), 0) << x << "," << y;
+        EXPECT_EQ(host.pixel(x, y), 0) << x << "," << y;
     }
     // Every pixel of the ellipse that touches the outside is outline, every
     // other one fill.
-    auto inside = [](int x, int y) { return lit(x, y) != 0; };
+    auto inside = [this](int x, int y) { return host.pixel(x, y) != 0; };
     int fill = 0;
     for (int y = 110; y <= 190; ++y)
         for (int x = 130; x <= 270; ++x) {
             if (!inside(x, y)) continue;
             const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-            EXPECT_EQ(lit(x, y), edge ? 14 : 4) << x << "," << y;
+            EXPECT_EQ(host.pixel(x, y), edge ? 14 : 4) << x << "," << y;
             fill += !edge;
         }
     EXPECT_GT(fill, 4000);
@@ -219,12 +222,12 @@ TEST_F(Graphics, DrawingIsClippedAtAllFourEdges) {
     for (const auto& d : drawings) {
         cleardevice();
         d.draw(320, 240);
-        const std::vector<std::uint8_t> centred = screen_indices();
+        const std::vector<std::uint8_t> centred = host.snapshot();
         ASSERT_EQ(centred[0], 0) << d.what << " reaches the screen's edge unmoved";
         for (const auto& m : moves) {
             cleardevice();
             d.draw(320 + m[0], 240 + m[1]);
-            const std::vector<std::uint8_t> moved = screen_indices();
+            const std::vector<std::uint8_t> moved = host.snapshot();
             int mismatches = 0;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
@@ -263,13 +266,18 @@ TEST_F(Graphics, BackgroundColourChangesOnlyHowIndexZeroShows) {
     EXPECT_EQ(platform::shown_colour(0), (platform::Rgb{0, 0, 170}));
     EXPECT_EQ(platform::shown_colour(15), (platform::Rgb{255, 255, 255}));
     ASSERT_TRUE(platform::write_png("screen.png"));
-    test_support::RgbPicture picture;
-    ASSERT_TRUE(test_support::read_png("screen.png", picture));
-    ASSERT_EQ(picture.width, width);
-    ASSERT_EQ(picture.height, height);
-    EXPECT_EQ(picture.at(5, 5), (platform::Rgb{0, 0, 170}));
-    EXPECT_EQ(picture.at(7, 7), (platform::Rgb{255, 255, 255}));
-    EXPECT_EQ(picture.at(8, 8), (platform::Rgb{0, 0, 170}));
+    std::vector<std::uint8_t> rgb;
+    int png_width = 0, png_height = 0;
+    ASSERT_TRUE(test_support::read_png_rgb("screen.png", rgb, png_width, png_height));
+    ASSERT_EQ(png_width, width);
+    ASSERT_EQ(png_height, height);
+    auto shown = [&](int x, int y) {
+        const std::size_t k = 3 * static_cast<std::size_t>(y * width + x);
+        return platform::Rgb{rgb[k], rgb[k + 1], rgb[k + 2]};
+    };
+    EXPECT_EQ(shown(5, 5), (platform::Rgb{0, 0, 170}));
+    EXPECT_EQ(shown(7, 7), (platform::Rgb{255, 255, 255}));
+    EXPECT_EQ(shown(8, 8), (platform::Rgb{0, 0, 170}));
     setbkcolor(0);
     EXPECT_EQ(platform::shown_colour(0), (platform::Rgb{0, 0, 0}));
     EXPECT_EQ(getpixel(8, 8), 1);

@@ -6,6 +6,8 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "hosts/headless/headless_host.h"
+#include "support/golden.h"
 #include "support/screen.h"
 
 namespace glyvanta {
@@ -14,7 +16,6 @@ namespace {
 using test_support::ink_box;
 using test_support::matches_golden;
 using test_support::PixelBox;
-using test_support::screen_indices;
 
 struct Style {
     std::int16_t font;
@@ -27,7 +28,12 @@ const Style program_styles[] = {{1, 1}, {1, 2}, {1, 4}, {1, 6}, {3, 1}, {3, 2},
 
 class Text : public ::testing::Test {
 protected:
-    void SetUp() override { platform::reset(); }
+    void SetUp() override {
+        platform::install_host(&host);
+        platform::reset();
+    }
+
+    headless::HeadlessHost host;
 
     // Only the pixels of one text on a cleared screen.
     static void draw_alone(Style style, int x, int y, const char* text, int colour = 15) {
@@ -106,10 +112,10 @@ TEST_F(Text, PositionIsTheTopLeftCorner) {
     for (const Style style : program_styles) {
         SCOPED_TRACE(testing::Message() << "font " << style.font << " size " << style.size);
         draw_alone(style, 50, 60, text);
-        const std::vector<std::uint8_t> reference = screen_indices();
+        const std::vector<std::uint8_t> reference = host.snapshot();
         for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {3, 7}, {101, 53}}) {
             draw_alone(style, 50 + dx, 60 + dy, text);
-            const std::vector<std::uint8_t> moved = screen_indices();
+            const std::vector<std::uint8_t> moved = host.snapshot();
             int mismatches = 0;
             for (int y = 0; y + dy < platform::screen_height; ++y)
                 for (int x = 0; x + dx < platform::screen_width; ++x)
@@ -137,7 +143,7 @@ TEST_F(Text, SetsOnlyItsStrokesAndErasesInColourZero) {
         settextstyle(style.font, HORIZ_DIR, style.size);
         setcolor(14);
         outtextxy(5, 100, all.c_str());
-        const std::vector<std::uint8_t> written = screen_indices();
+        const std::vector<std::uint8_t> written = host.snapshot();
         int stroke_pixels = 0;
         for (std::uint8_t c : written) {
             ASSERT_TRUE(c == 7 || c == 14);
@@ -146,7 +152,7 @@ TEST_F(Text, SetsOnlyItsStrokesAndErasesInColourZero) {
         EXPECT_GT(stroke_pixels, 0);
         setcolor(0);
         outtextxy(5, 100, all.c_str());
-        const std::vector<std::uint8_t> erased = screen_indices();
+        const std::vector<std::uint8_t> erased = host.snapshot();
         for (std::size_t k = 0; k < erased.size(); ++k) ASSERT_EQ(erased[k], written[k] == 14 ? 0 : 7) << k;
     }
 }
@@ -154,10 +160,10 @@ TEST_F(Text, SetsOnlyItsStrokesAndErasesInColourZero) {
 TEST_F(Text, BitmapFontSizesMagnifyEachDot) {
     const char* text = "Ag@~";
     draw_alone({0, 1}, 0, 0, text);
-    const std::vector<std::uint8_t> small = screen_indices();
+    const std::vector<std::uint8_t> small = host.snapshot();
     for (int size : {2, 3, 10}) {
         draw_alone({0, static_cast<std::int16_t>(size)}, 0, 0, text);
-        const std::vector<std::uint8_t> large = screen_indices();
+        const std::vector<std::uint8_t> large = host.snapshot();
         int mismatches = 0;
         for (int y = 0; y < 8 * size; ++y)
             for (int x = 0; x < 8 * size * 4 && x < platform::screen_width; ++x)
@@ -172,10 +178,10 @@ TEST_F(Text, BitmapFontSizesMagnifyEachDot) {
 TEST_F(Text, UnknownFontsFallBackToTheBitmapFontAtSizeOne) {
     const char* text = "Fallback 42";
     draw_alone({0, 1}, 30, 40, text);
-    const std::vector<std::uint8_t> bitmap = screen_indices();
+    const std::vector<std::uint8_t> bitmap = host.snapshot();
     for (std::int16_t font : {2, 4, 5, 6, 9, 10, -1}) {
         draw_alone({font, 4}, 30, 40, text);
-        EXPECT_EQ(screen_indices(), bitmap) << "font " << font;
+        EXPECT_EQ(host.snapshot(), bitmap) << "font " << font;
         EXPECT_EQ(textwidth(text), 8 * static_cast<int>(std::strlen(text)));
     }
 }
@@ -186,9 +192,9 @@ TEST_F(Text, SizesOutsideOneToTenAreHeldAtTheNearestEnd) {
     } cases[] = {{{1, 0}, {1, 1}}, {{1, -3}, {1, 1}}, {{3, 11}, {3, 10}}, {{0, 40}, {0, 10}}};
     for (const auto& c : cases) {
         draw_alone(c.drawn, 0, 0, "Wm");
-        const std::vector<std::uint8_t> expected = screen_indices();
+        const std::vector<std::uint8_t> expected = host.snapshot();
         draw_alone(c.asked, 0, 0, "Wm");
-        EXPECT_EQ(screen_indices(), expected) << "font " << c.asked.font << " size " << c.asked.size;
+        EXPECT_EQ(host.snapshot(), expected) << "font " << c.asked.font << " size " << c.asked.size;
     }
 }
 
@@ -228,7 +234,7 @@ TEST_F(Text, GlyphsMatchTheirGoldenPicture) {
         setcolor(static_cast<std::int16_t>(font == DEFAULT_FONT ? 14 : 15 - font % 5));
         y = write_wrapped({font, 1}, y, printable_ascii()) + 4;
     }
-    EXPECT_TRUE(matches_golden("text_glyphs"));
+    EXPECT_TRUE(matches_golden(host, "text_glyphs"));
 }
 
 TEST_F(Text, StylesMatchTheirGoldenPicture) {
@@ -256,7 +262,7 @@ TEST_F(Text, StylesMatchTheirGoldenPicture) {
         outtextxy(10, static_cast<std::int16_t>(y), line.text);
         y += textheight(line.text) + 2;
     }
-    EXPECT_TRUE(matches_golden("text_styles"));
+    EXPECT_TRUE(matches_golden(host, "text_styles"));
 }
 
 }  // namespace
