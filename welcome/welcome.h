@@ -25,6 +25,12 @@ std::int16_t check_status();
 
 // ---- help and credits -------------------------------------------------------
 
+struct Rect;
+// The face of the Back button that the help and credits screens share (the
+// workbench's Back button has the same face).  A left click strictly inside
+// the face fires it.
+Rect back_face();
+
 std::int16_t help();
 std::int16_t team_mem();
 std::int16_t display_help();
