@@ -72,9 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CloseCase{"AtOnce", [](HeadlessHost& h) { h.then_close(); }},
         CloseCase{"DuringTheOpeningScreen", [](HeadlessHost& h) { h.then_wait(1500).then_close(); }},
-        CloseCase{"InAKeyWait",
+        // The opening screen's prompt blinks until a key waits: 14.2 s of
+        // pauses come before it.
+        CloseCase{"AtTheBlinkingPrompt",
                   [](HeadlessHost& h) {
-                      h.then_until([](HeadlessHost& host) { return host.waiting_for_key(); }).then_close();
+                      h.then_until([](HeadlessHost& host) { return host.now() >= 14200 + 2500; }).then_close();
                   }},
         CloseCase{"AfterAKeyInAKeyWait",
                   [](HeadlessHost& h) {

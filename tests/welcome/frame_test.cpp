@@ -13,7 +13,6 @@ namespace {
 
 using headless::HeadlessHost;
 using platform::detail::surface;
-using test_support::run_on;
 
 // The 9 × 9 block of a button whose face is (10, 10)–(12, 12), ring
 // included, one letter a pixel: W white, D dark grey, L light grey.
@@ -53,7 +52,7 @@ TEST(Button, RaisedLookAtThicknessOneAndTwo) {
     for (std::int16_t thickness : {1, 2}) {
         HeadlessHost host;
         std::vector<std::string> block;
-        run_on(host, [&] {
+        host.run([&] {
             init_graph();
             setlinestyle(SOLID_LINE, 0, thickness);
             button(10, 10, 12, 12, 15, 8, 7);
@@ -66,7 +65,7 @@ TEST(Button, RaisedLookAtThicknessOneAndTwo) {
 TEST(Button, PressedLookChangesOnlyTheRing) {
     HeadlessHost host;
     std::vector<std::string> block;
-    run_on(host, [&] {
+    host.run([&] {
         init_graph();
         button(10, 10, 12, 12, 15, 8, 7);
         putpixel(11, 11, 1);  // a label's stroke on the face
@@ -91,7 +90,7 @@ TEST(Button, CornerPixelsOfAMenuSizedButton) {
     HeadlessHost host;
     const std::int16_t x1 = 234, y1 = 179, x2 = 394, y2 = 219;
     std::vector<std::uint8_t> once, twice;
-    run_on(host, [&] {
+    host.run([&] {
         init_graph();
         button(x1, y1, x2, y2, 15, 8, 7);
         once = host.snapshot();
@@ -112,7 +111,7 @@ TEST(Button, CornerPixelsOfAMenuSizedButton) {
 
 TEST(DrawBorder, TwoWhiteRectanglesOnBlueAndThicknessTwoLeftInForce) {
     HeadlessHost host;
-    run_on(host, [&] {
+    host.run([&] {
         init_graph();
         draw_border();
         for (auto [px, py] : {std::pair{0, 0}, {639, 479}, {5, 5}, {634, 474}, {639, 0}, {0, 479}, {320, 5},
@@ -129,7 +128,7 @@ TEST(DrawBorder, TwoWhiteRectanglesOnBlueAndThicknessTwoLeftInForce) {
 
 TEST(DisplayName, TwoWhiteLinesUnderTheTitleAndTheBannerStyleLeftInForce) {
     HeadlessHost host;
-    run_on(host, [&] {
+    host.run([&] {
         init_graph();
         display_name();
         for (int ly : {70, 75}) {
@@ -145,7 +144,7 @@ TEST(DisplayName, TwoWhiteLinesUnderTheTitleAndTheBannerStyleLeftInForce) {
 
 TEST(Button, SettingsLeftInForce) {
     HeadlessHost host;
-    run_on(host, [&] {
+    host.run([&] {
         init_graph();
         button(100, 100, 150, 120, 15, 8, 7);
         EXPECT_EQ(getcolor(), 8);
