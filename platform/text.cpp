@@ -4,6 +4,8 @@
 // Hershey units by an exact fraction per size and rounded to whole pixels in
 // integer arithmetic, then drawn as one-pixel lines; bitmap glyphs are
 // magnified to size × size pixel blocks.  Text sets only its own pixels.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/fonts.h"
@@ -130,6 +132,7 @@ void settextstyle(std::int16_t font, std::int16_t direction, std::int16_t charsi
 }
 
 void outtextxy(std::int16_t x, std::int16_t y, const char* textstring) {
+    if (textstring == nullptr) return;
     const auto& s = surface();
     if (const detail::StrokeFont* font = stroke_font(s.font))
         draw_stroked(*font, stroke_scale(s.char_size), x, y, textstring, s.colour);
@@ -139,12 +142,16 @@ void outtextxy(std::int16_t x, std::int16_t y, const char* textstring) {
 }
 
 std::int16_t textwidth(const char* textstring) {
+    if (textstring == nullptr) return 0;
     const auto& s = surface();
-    const std::size_t length = std::strlen(textstring);
+    // A text too long for the screen's coordinates measures as the longest.
+    const std::size_t length = std::min<std::size_t>(std::strlen(textstring), INT16_MAX / bitmap_cell);
+    long width = 0;
     if (const detail::StrokeFont* font = stroke_font(s.font))
-        return static_cast<std::int16_t>(
-            to_pixels(stroke_advance(*font, textstring, length), stroke_scale(s.char_size)));
-    return static_cast<std::int16_t>(length * bitmap_cell * s.char_size);
+        width = to_pixels(stroke_advance(*font, textstring, length), stroke_scale(s.char_size));
+    else
+        width = static_cast<long>(length) * bitmap_cell * s.char_size;
+    return static_cast<std::int16_t>(std::min<long>(width, INT16_MAX));
 }
 
 std::int16_t textheight(const char* /*textstring*/) {

@@ -199,9 +199,14 @@ TEST_F(Text, SizesOutsideOneToTenAreHeldAtTheNearestEnd) {
 }
 
 TEST_F(Text, WidthOfNothingIsZeroAndGrowsWithTheText) {
+    outtextxy(10, 10, nullptr);
+    EXPECT_TRUE(ink_box().empty());
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 10);
+    EXPECT_EQ(textwidth(std::string(20000, 'W').c_str()), INT16_MAX);
     for (const Style style : program_styles) {
         settextstyle(style.font, HORIZ_DIR, style.size);
         EXPECT_EQ(textwidth(""), 0);
+        EXPECT_EQ(textwidth(nullptr), 0);
         EXPECT_LT(textwidth("Teach"), textwidth("Teach...."));
         EXPECT_GT(textheight("x"), 0);
     }
