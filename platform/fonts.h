@@ -23,6 +23,7 @@ struct StrokeGlyph {
 };
 
 constexpr std::int8_t pen_up = -128;
+constexpr int capital_line = -12;
 
 struct StrokeFont {
     const StrokeGlyph* glyphs;  // glyph_count of them

@@ -26,8 +26,7 @@ constexpr int bitmap_cell = 8;
 
 // Hershey units from the top of a text down to the capital line.
 constexpr int top_margin = 12;
-constexpr int capital_line = -12;
-constexpr int text_top = capital_line - top_margin;
+constexpr int text_top = detail::capital_line - top_margin;
 
 // The scale of a stroked font at each size, as an exact fraction.
 struct Scale {
