@@ -6,13 +6,16 @@ namespace glyvanta {
 
 namespace {
 
-// The product name in two rows, each split into the letters at even and at
-// odd positions; the blanks make each pair interlock at its final place.
-constexpr const char* row1_even = "G Y ";
-constexpr const char* row1_odd = " L ";
-constexpr const char* row2_even = "V N A";
-constexpr const char* row2_odd = "A T";
+// The product name in two rows, GLY and VANTA, each split into the letters
+// at even and at odd positions.  A blank is narrower than these letters, so
+// doubled blanks here and there make each pair interlock without touching
+// at its final place.
+constexpr const char* row1_even = "G  Y ";
+constexpr const char* row1_odd = "  L ";
+constexpr const char* row2_even = "V N  A";
+constexpr const char* row2_odd = "A  T";
 
+// The team, made up.
 constexpr const char* first_member = "Mira Example";
 constexpr const char* second_member = "Tarun Sample";
 constexpr const char* first_contact = "Mira Example          mail to--> mira.example@example.org ";

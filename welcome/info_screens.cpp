@@ -30,8 +30,8 @@ constexpr const char* help_lines[help_line_count] = {
 
 // The credits: the two team members, then the guide, the guide's post and
 // the institution.  All of them are made up.
-constexpr const char* first_member_line = "Mira Example   Roll No. 0000101   B.Tech 8th Sem (Computer Engg.)";
-constexpr const char* second_member_line = "Tarun Sample   Roll No. 0000102   B.Tech 8th Sem (Computer Engg.)";
+constexpr const char* first_member_line = " Mira Example   Roll No. 0101   B.Tech 8th Sem CSE";
+constexpr const char* second_member_line = " Tarun Sample   Roll No. 0102   B.Tech 8th Sem CSE";
 constexpr const char* guide_line = " Prof. Noor Imaginary";
 constexpr const char* guide_post_line = "  Reader, Dept. of Computer Engineering";
 constexpr const char* institution_line = " Fictitious Institute of Technology, Nowhere ";

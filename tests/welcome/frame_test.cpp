@@ -142,6 +142,28 @@ TEST(DisplayName, TwoWhiteLinesUnderTheTitleAndTheBannerStyleLeftInForce) {
     });
 }
 
+TEST(DisplayName, ShadowLiesThreePixelsRightAndBelowTheYellowTitle) {
+    HeadlessHost host;
+    int yellow = 0;
+    host.run([&] {
+        init_graph();
+        display_name();
+        for (int py = 3; py < 66; ++py)
+            for (int px = 3; px < platform::screen_width - 3; ++px) {
+                const auto c = host.pixel(px, py);
+                if (c == 8) {
+                    ASSERT_EQ(host.pixel(px - 3, py - 3), 14) << px << "," << py;
+                }
+                if (c == 14) {
+                    ++yellow;
+                    const auto below = host.pixel(px + 3, py + 3);
+                    ASSERT_TRUE(below == 8 || below == 14) << px << "," << py;
+                }
+            }
+    });
+    EXPECT_GT(yellow, 0);
+}
+
 TEST(Button, SettingsLeftInForce) {
     HeadlessHost host;
     host.run([&] {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include "hosts/headless/headless_host.h"
 #include "recog/recog.h"
@@ -96,6 +97,51 @@ TEST(BackClick, PressedBackStaysUntilTheMenuIsRedrawnTheSameEachTime) {
     EXPECT_TRUE(first_menu == menu_after_help);
     EXPECT_TRUE(first_menu == menu_after_credits);
 }
+
+struct TextCase {
+    const char* what;
+    Point opener;
+    int colour;
+    std::vector<Rect> faces;
+};
+
+std::ostream& operator<<(std::ostream& out, const TextCase& c) { return out << c.what; }
+
+class ScreenText : public ::testing::TestWithParam<TextCase> {};
+
+// Every pixel of the screen's text colour below the banner lies on one of
+// its faces.
+TEST_P(ScreenText, LiesInsideItsPanels) {
+    const TextCase& c = GetParam();
+    HeadlessHost host;
+    int text_pixels = 0, outside = 0;
+    to_menu(host);
+    click_on(host, c.opener).then_do([&](HeadlessHost& h) {
+        for (int py = 80; py < platform::screen_height; ++py)
+            for (int px = 0; px < platform::screen_width; ++px) {
+                if (h.pixel(px, py) != c.colour) continue;
+                ++text_pixels;
+                bool inside = false;
+                for (const Rect& f : c.faces) inside = inside || contains(f, px, py);
+                if (!inside) {
+                    ADD_FAILURE() << "(" << px << ", " << py << ")";
+                    if (++outside > 5) return;
+                }
+            }
+    });
+    leave_program(host);
+    EXPECT_EQ(host.run_program(), 0);
+    EXPECT_GT(text_pixels, 1000);
+    EXPECT_EQ(outside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenText,
+    ::testing::Values(TextCase{"help text in the help panel", help_spot, 12, {{20, 85, 619, 429}}},
+                      TextCase{"credits and Back label in their faces",
+                               submitted_by_spot,
+                               1,
+                               {{170, 155, 629, 235}, {170, 305, 629, 385}, {484, 444, 584, 464}}}));
 
 }  // namespace
 }  // namespace glyvanta
