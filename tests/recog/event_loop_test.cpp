@@ -234,6 +234,30 @@ std::vector<DispatchCase> dispatch_cases() {
 INSTANTIATE_TEST_SUITE_P(Faces, Dispatch, ::testing::ValuesIn(dispatch_cases()));
 
 
+// ---- the looks of the button column -----------------------------------------
+
+enum class Look { raised, pressed };
+
+// A button as the fresh workbench shows it (raised, with its label), or
+// pressed: the same face and label in a dark grey and light grey ring.
+Look look_of(const std::vector<std::uint8_t>& fresh, const HeadlessHost& h, WorkbenchButton k, bool& other) {
+    const Rect f = face_of(k);
+    bool face_kept = true;
+    bool ring_kept = true;
+    for (int py = f.top - 3; py <= f.bottom + 3; ++py)
+        for (int px = f.left - 3; px <= f.right + 3; ++px) {
+            const bool same = h.pixel(px, py) == fresh[static_cast<std::size_t>(py * platform::screen_width + px)];
+            if (contains(f, px, py))
+                face_kept = face_kept && same;
+            else
+                ring_kept = ring_kept && same;
+        }
+    const bool pressed_ring = h.pixel(f.left - 2, f.top + 5) == 8 && h.pixel(f.left + 5, f.top - 2) == 8 &&
+                              h.pixel(f.right + 2, f.top + 5) == 7 && h.pixel(f.left + 5, f.bottom + 2) == 7;
+    other = !face_kept || !(ring_kept || pressed_ring);
+    return ring_kept ? Look::raised : Look::pressed;
+}
+
 // ---- teach mode ---------------------------------------------------------------
 
 enum class Act { teach, clear, paint_teach, back };
@@ -247,7 +271,7 @@ struct TeachCase {
     const char* name;
     std::vector<Key> keys;  // typed before the first action
     std::vector<Act> acts;
-    bool mode_on;  // whether the left button paints in the teach area afterwards
+    bool mode_on;  // whether the left button paints in the teach area afterwards, with Teach pressed
 };
 
 class TeachMode : public ::testing::TestWithParam<TeachCase> {};
@@ -259,7 +283,8 @@ TEST_P(TeachMode, FollowsTheStateTable) {
     headless::TempWorkDir work_dir;  // the actions may write the data files
     HeadlessHost host;
     for (const Key& k : c.keys) host.then_key(k.ascii, k.scan);
-    host.then_wait(1);
+    std::vector<std::uint8_t> fresh;
+    host.then_wait(1).then_do([&](HeadlessHost& h) { fresh = h.snapshot(); });
     int visits = 1;
     int wipes_left_ink = 0;
     for (Act act : c.acts) {
@@ -280,13 +305,20 @@ TEST_P(TeachMode, FollowsTheStateTable) {
     }
     std::vector<std::uint8_t> before;
     std::vector<Change> painted;
-    host.then_do([&](HeadlessHost& h) { before = h.snapshot(); });
+    Look teach_look = Look::raised;
+    bool teach_odd = false;
+    host.then_do([&](HeadlessHost& h) {
+        before = h.snapshot();
+        teach_look = look_of(fresh, h, teach_button, teach_odd);
+    });
     press(host, in_teach_area, left);
     host.then_do([&](HeadlessHost& h) { painted = changes(before, h.snapshot()); });
     click_back(host);
     EXPECT_EQ(run_workbench(host, visits).size(), static_cast<std::size_t>(visits));
 
     EXPECT_EQ(!painted.empty(), c.mode_on);
+    EXPECT_EQ(teach_look, c.mode_on ? Look::pressed : Look::raised);
+    EXPECT_FALSE(teach_odd);
     EXPECT_EQ(wipes_left_ink, 0);
 }
 
@@ -434,6 +466,77 @@ TEST(Loop, HeldButtonRepeatsItsActionAtThePollAfterItsPauses) {
             EXPECT_EQ(spans[k].first - spans[k - 1].last, 1u) << k;
         }
     }
+}
+
+
+struct LookSample {
+    std::uint64_t after_ms;  // after the poll that starts the action
+    Look look;
+};
+
+struct LookCase {
+    const char* name;
+    WorkbenchButton target;
+    std::uint8_t key;
+    std::vector<LookSample> samples;
+};
+
+class ActionLooks : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(ActionLooks, PressedAndRaisedAtTheirTimes) {
+    const LookCase& c = GetParam();
+    headless::TempWorkDir work_dir;  // the actions may write the data files
+    HeadlessHost host;
+    const Point p = centre_of(c.target);
+    std::vector<std::uint8_t> fresh;
+    std::vector<Look> seen;
+    std::vector<bool> other;
+    std::uint64_t start = 0;
+    if (c.key != 0) host.then_key(c.key);
+    host.then_wait(1).then_do([&](HeadlessHost& h) { fresh = h.snapshot(); });
+    host.then_click(p.x, p.y, 1);
+    host.then([&](HeadlessHost& h) {
+        if (start == 0) start = h.now();
+        while (seen.size() < c.samples.size() && h.now() >= start + c.samples[seen.size()].after_ms) {
+            bool odd = false;
+            seen.push_back(look_of(fresh, h, c.target, odd));
+            other.push_back(odd);
+        }
+        return seen.size() == c.samples.size();
+    });
+    host.then_wait(6000);
+    click_back(host);
+    run_workbench(host);
+
+    ASSERT_EQ(seen.size(), c.samples.size());
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        EXPECT_EQ(seen[k], c.samples[k].look) << c.samples[k].after_ms << " ms";
+        EXPECT_FALSE(other[k]) << "neither raised nor pressed at " << c.samples[k].after_ms << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ActionLooks,
+    ::testing::Values(
+        LookCase{"Store", store_button, 0, {{25, Look::raised}, {100, Look::pressed}, {240, Look::pressed},
+                                           {265, Look::raised}}},
+        LookCase{"Recognize", recognize_button, 0, {{100, Look::pressed}, {190, Look::pressed}, {215, Look::raised}}},
+        LookCase{"ClearArea", clear_button, 0, {{10, Look::pressed}, {40, Look::raised}}},
+        LookCase{"TeachRejected", teach_button, '-', {{500, Look::pressed}, {3500, Look::pressed},
+                                                     {3600, Look::raised}}},
+        LookCase{"TeachAccepted", teach_button, 'A', {{500, Look::pressed}, {3500, Look::pressed},
+                                                     {6000, Look::pressed}}}),
+    [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+TEST(Back, LeavesTheButtonPressed) {
+    HeadlessHost host;
+    std::vector<std::uint8_t> fresh;
+    host.then_wait(1).then_do([&](HeadlessHost& h) { fresh = h.snapshot(); });
+    click_back(host);
+    run_workbench(host);
+    bool other = false;
+    EXPECT_EQ(look_of(fresh, host, back_button, other), Look::pressed);
+    EXPECT_FALSE(other);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "recog/recog.h"
+#include "support/golden.h"
 #include "support/workbench_scenario.h"
+#include "welcome/welcome.h"
 
 namespace glyvanta {
 
@@ -151,6 +153,98 @@ TEST(Workbench, AfterClearAreaTheInteriorsAreGreyAndTheOutlinesWhole) {
     run_workbench(host);
     EXPECT_EQ(grey_wrong, 0);
     EXPECT_EQ(outline_wrong, 0);
+}
+
+
+// Each button of the fresh workbench is the raised look with its label in
+// blue triplex at the label's place, all of it inside the face.
+TEST(Workbench, ButtonLabelsStandAtTheirPlacesInsideTheFaces) {
+    struct Case {
+        WorkbenchButton button;
+        const char* text;
+        std::int16_t x, y;
+    };
+    const Case cases[] = {{store_button, "  Store....", 489, 321},
+                          {teach_button, "  Teach....", 489, 351},
+                          {recognize_button, "Recognize", 491, 381},
+                          {clear_button, "Clear Area", 486, 411},
+                          {back_button, "  Back....", 489, 441}};
+    HeadlessHost host;
+    std::vector<std::uint8_t> fresh;
+    host.then_wait(1).then_do([&](HeadlessHost& h) { fresh = h.snapshot(); });
+    click_back(host);
+    run_workbench(host);
+
+    for (const Case& c : cases) {
+        const Rect f = face_of(c.button);
+        const std::vector<std::uint8_t> expected = picture_of([&] {
+            setlinestyle(SOLID_LINE, 0, 2);
+            button(f.left, f.top, f.right, f.bottom, 15, 8, 7);
+            settextstyle(TRIPLEX_FONT, HORIZ_DIR, 1);
+            setcolor(1);
+            outtextxy(c.x, c.y, c.text);
+        });
+        int differing = 0;
+        int blue_outside = 0;
+        int blue_inside = 0;
+        for (int py = f.top - 3; py <= f.bottom + 3; ++py)
+            for (int px = f.left - 3; px <= f.right + 3; ++px) {
+                const std::size_t k = static_cast<std::size_t>(py * platform::screen_width + px);
+                differing += fresh[k] != expected[k];
+                (contains(f, px, py) ? blue_inside : blue_outside) += fresh[k] == 1;
+            }
+        EXPECT_EQ(differing, 0) << c.text;
+        EXPECT_GT(blue_inside, 0) << c.text;
+        EXPECT_EQ(blue_outside, 0) << c.text;
+    }
+}
+
+// ---- pictures -----------------------------------------------------------------
+
+TEST(WorkbenchPicture, Fresh) {
+    HeadlessHost host;
+    ::testing::AssertionResult same = ::testing::AssertionFailure() << "not looked at";
+    host.then_wait(1).then_do([&](HeadlessHost& h) { same = matches_golden(h, "workbench_fresh"); });
+    click_back(host);
+    run_workbench(host);
+    EXPECT_TRUE(same);
+}
+
+// The accepted-key messages of a first Teach press, all three lines, with
+// Teach pressed.
+TEST(WorkbenchPicture, MessageWindow) {
+    HeadlessHost host;
+    ::testing::AssertionResult same = ::testing::AssertionFailure() << "not looked at";
+    host.then_key('A').then_wait(1);
+    host.then_click(centre_of(teach_button).x, centre_of(teach_button).y);
+    // pressed 50, echo 1000, the two accepted lines 2000, the line below 500
+    host.then_wait(50 + 1000 + 2000 + 500 + 100).then_do([&](HeadlessHost& h) {
+        same = matches_golden(h, "workbench_message_window");
+    });
+    host.then_wait(3000);
+    click_back(host);
+    run_workbench(host);
+    EXPECT_TRUE(same);
+}
+
+// A recognition result: the character and, on the line below, the score.
+TEST(WorkbenchPicture, ResultWindow) {
+    HeadlessHost host;
+    ::testing::AssertionResult same = ::testing::AssertionFailure() << "not looked at";
+    host.then_wait(500 + 1500 + 500 + 100).then_do([&](HeadlessHost& h) {
+        same = matches_golden(h, "workbench_result_window");
+    });
+    host.run([] {
+        start_platform();
+        hide_mouse();
+        cleardevice();
+        draw_border();
+        display_name();
+        interface();
+        display_message(message_x, 305, "Recognized character is --> ", "W", msg_result_char);
+        display_message(message_x, 335, "Percentage of matching --> ", "87", msg_result_percent);
+    });
+    EXPECT_TRUE(same);
 }
 
 }  // namespace
