@@ -8,6 +8,7 @@
 
 #include "hosts/window/screen_geometry.h"
 #include "platform/keyboard.h"
+#include "platform/screenshot_file.h"
 
 #if defined(_WIN32)
 #include <conio.h>
@@ -271,6 +272,13 @@ void WindowHost::handle_key(const SDL_KeyboardEvent& key) {
     const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
     if (enter && (key.keysym.mod & KMOD_ALT)) {
         if (!key.repeat) toggle_full_screen();
+        return;
+    }
+    // PrtSc saves the screen in the current directory and, as on a PC, is no
+    // key for the program.
+    if (sym == SDLK_PRINTSCREEN) {
+        if (!key.repeat && platform::save_screenshot({}).empty())
+            std::fprintf(stderr, "glyvanta: the screenshot could not be saved in the current directory\n");
         return;
     }
     const KeyMapping* mapping = find_mapping(key_mappings, sym);
