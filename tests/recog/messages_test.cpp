@@ -98,9 +98,8 @@ TEST_P(MessagePlaces, LinesStandAtTheirPlacesAndTheKindWipesItsWindow) {
         if (c.wiped == Wiped::result_window) draw_panel_look(result_window());
         if (c.wiped == Wiped::message_window) draw_panel_look(message_window());
     })));
-    if (c.wiped == Wiped::nothing) {
-        EXPECT_EQ(colour_left, 12);
-    }
+    // light red as the text left it, or the dark grey of the wipe's ring
+    EXPECT_EQ(colour_left, c.wiped == Wiped::nothing ? 12 : 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MessagePlaces,

@@ -5,6 +5,7 @@
 
 #include "recog/recog.h"
 #include "support/golden.h"
+#include "support/menu_scenario.h"
 #include "support/workbench_scenario.h"
 #include "welcome/welcome.h"
 
@@ -197,6 +198,40 @@ TEST(Workbench, ButtonLabelsStandAtTheirPlacesInsideTheFaces) {
         EXPECT_GT(blue_inside, 0) << c.text;
         EXPECT_EQ(blue_outside, 0) << c.text;
     }
+}
+
+// Through the whole program: Main Program opens the workbench, Back returns
+// to the menu, and the next visit starts from a cleared workbench with teach
+// mode off even though it was on when the last visit ended.
+TEST(Workbench, EachVisitFromTheMenuStartsAfresh) {
+    HeadlessHost host;
+    std::vector<Screen> screens;
+    auto note_screen = [&](HeadlessHost& h) { screens.push_back(screen_shown(h)); };
+    int ink_left = -1;
+    std::vector<std::uint8_t> before;
+    std::vector<Change> teach_paint;
+    to_menu(host);
+    click_on(host, main_program_spot).then_do(note_screen);
+    host.then_key('A');
+    click_and_settle(host, centre_of(teach_button));  // teach mode on
+    host.then_pointer(120, 120, left_button).then_glide(200, 200, 50, left_button).then_pointer(200, 200, 0);
+    int ink_before_back = 0;
+    host.then_do([&](HeadlessHost& h) { ink_before_back = pixels_not(h, draw_interior(), 7); });
+    click_on(host, back_spot).then_do(note_screen);
+    click_on(host, main_program_spot).then_do(note_screen);
+    host.then_do([&](HeadlessHost& h) {
+        ink_left = pixels_not(h, draw_interior(), 7);
+        before = h.snapshot();
+    });
+    host.then_pointer(480, 160, left_button).then_wait(3).then_pointer(480, 160, 0).then_wait(2);
+    host.then_do([&](HeadlessHost& h) { teach_paint = changes(before, h.snapshot()); });
+    leave_program(host);
+    EXPECT_EQ(host.run_program(), 0);
+    EXPECT_TRUE(host.script_done());
+    EXPECT_EQ(screens, (std::vector<Screen>{Screen::workbench, Screen::menu, Screen::workbench}));
+    EXPECT_GT(ink_before_back, 0);
+    EXPECT_EQ(ink_left, 0);
+    EXPECT_TRUE(teach_paint.empty());
 }
 
 // ---- pictures -----------------------------------------------------------------
