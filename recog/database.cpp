@@ -1,0 +1,146 @@
+// DataBase.dat and UserData.dat: opening, the text-stream rules, the record
+// format, and appends that leave either the whole text or nothing.
+#include "recog/database.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace glyvanta {
+
+namespace {
+
+constexpr unsigned char carriage_return = 0x0D;
+constexpr unsigned char end_of_text = 0x1A;
+constexpr unsigned char signed_end = 0xFF;  // -1 as a signed 8-bit character
+
+}  // namespace
+
+std::FILE* open_for_append(const char* name) {
+    std::FILE* stream = std::fopen(name, "a+b");
+    if (stream) std::rewind(stream);
+    return stream;
+}
+
+std::FILE* open_for_reading(const char* name) { return std::fopen(name, "rb"); }
+
+void close_stream(std::FILE*& stream) {
+    if (stream) std::fclose(stream);
+    stream = nullptr;
+}
+
+// ---- TextReader -----------------------------------------------------------------
+
+TextReader::TextReader(std::FILE* stream, std::uint64_t start_offset) : stream_(stream), base_(start_offset) {}
+
+bool TextReader::refill() {
+    if (pos_ < len_) return true;
+    if (last_chunk_) return false;
+    base_ += len_;
+    pos_ = 0;
+    len_ = std::fread(buffer_, 1, sizeof buffer_, stream_);
+    if (len_ < sizeof buffer_) last_chunk_ = true;  // end of file or a read error
+    if (const void* stop = std::memchr(buffer_, end_of_text, len_)) {
+        len_ = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - buffer_);
+        last_chunk_ = true;
+    }
+    return len_ > 0;
+}
+
+bool TextReader::at_end() {
+    for (;;) {
+        if (!refill()) return true;
+        if (buffer_[pos_] != carriage_return) return false;
+        ++pos_;
+    }
+}
+
+int TextReader::get() {
+    if (at_end()) return EOF;
+    return buffer_[pos_++];
+}
+
+std::size_t TextReader::read(char* out, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n && refill()) {
+        std::size_t run = std::min(n - got, len_ - pos_);
+        const unsigned char* from = buffer_ + pos_;
+        if (const void* cr = std::memchr(from, carriage_return, run)) {
+            run = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - from);
+            ++pos_;  // the CR itself, dropped
+        }
+        std::memcpy(out + got, from, run);
+        got += run;
+        pos_ += run;
+    }
+    return got;
+}
+
+std::uint64_t TextReader::count_to_signed_end(char wanted) {
+    std::uint64_t seen = 0;
+    while (refill()) {
+        const unsigned char* from = buffer_ + pos_;
+        std::size_t run = len_ - pos_;
+        const void* stop = std::memchr(from, signed_end, run);
+        if (stop) run = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - from);
+        seen += static_cast<std::uint64_t>(std::count(from, from + run, static_cast<unsigned char>(wanted)));
+        pos_ += run;
+        if (stop) {
+            ++pos_;
+            break;
+        }
+    }
+    return seen;
+}
+
+void TextReader::skip_to_end() {
+    while (refill()) pos_ = len_;
+}
+
+// ---- appending ------------------------------------------------------------------
+
+bool append_and_close(std::FILE*& stream, const char* name, const char* text, std::size_t length) {
+    std::error_code error;
+    const std::uintmax_t length_before = std::filesystem::file_size(name, error);
+    const bool can_cut = !error;
+    // A pass that read the stream need not have reached its end; going there
+    // makes the switch from reading to writing well defined.
+    bool written = std::fseek(stream, 0, SEEK_END) == 0;
+    for (std::size_t k = 0; written && k < length; ++k) {
+        if (text[k] == '\n') written = std::fputc('\r', stream) != EOF;
+        if (written) written = std::fputc(static_cast<unsigned char>(text[k]), stream) != EOF;
+    }
+    if (std::fflush(stream) != 0) written = false;
+    if (std::ferror(stream)) written = false;
+    if (std::fclose(stream) != 0) written = false;
+    stream = nullptr;
+    if (!written && can_cut) std::filesystem::resize_file(name, length_before, error);
+    return written;
+}
+
+// ---- template records -------------------------------------------------------------
+
+std::uint64_t count_records(TextReader& in) { return in.count_to_signed_end('='); }
+
+void read_record(TextReader& in, TemplateRecord& record) {
+    record.begin = in.offset();
+    std::size_t got = in.read(record.text, record_text_length);
+    std::memset(record.text + got, static_cast<char>(signed_end), record_text_length - got);
+    record.end = in.offset();
+}
+
+bool append_record(std::FILE*& stream, char character, const char* cells) {
+    {
+        TextReader to_end(stream);
+        to_end.count_to_signed_end('=');
+    }
+    char text[record_text_length];
+    text[0] = character;
+    text[1] = '=';
+    std::memcpy(text + 2, cells, cell_count);
+    text[record_text_length - 1] = '\n';
+    return append_and_close(stream, database_file, text, record_text_length);
+}
+
+}  // namespace glyvanta

@@ -1,0 +1,111 @@
+// The program's two data files, DataBase.dat and UserData.dat, and the one
+// place that knows how their bytes are read and written.
+//
+// Both are text streams in the DOS convention: a line end is stored as CR LF,
+// a reader drops every CR wherever it stands and stops at a byte 0x1A.  The
+// files are opened in binary mode and these rules are applied here, so every
+// platform reads and writes exactly the bytes DOS did.
+//
+// DataBase.dat is a plain sequence of template records of 629 bytes each: the
+// taught character, "=", the 625 cells of the glyph matrix row by row, CR LF.
+// A reader sees 628 characters of a record (the CR is dropped), and the
+// number of records is the number of "=" a reader sees.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace glyvanta {
+
+inline constexpr char database_file[] = "DataBase.dat";
+inline constexpr char user_file[] = "UserData.dat";
+
+// ---- text streams ---------------------------------------------------------------
+
+// Reading and appending ("a+"): creates a missing file, fails on one that
+// cannot be written.  Reading starts at the beginning of the file.
+std::FILE* open_for_append(const char* name);
+// Reading only ("r").
+std::FILE* open_for_reading(const char* name);
+// Closes a stream the program holds and forgets it.
+void close_stream(std::FILE*& stream);
+
+// Reads a stream by the text rules, in bulk: CR bytes are dropped and a byte
+// 0x1A ends the data.  Every result is the one that reading a character at a
+// time through a DOS text stream gives.
+class TextReader {
+public:
+    // Reads from the stream's current position, taken as byte offset
+    // `start_offset` of the file.
+    explicit TextReader(std::FILE* stream, std::uint64_t start_offset = 0);
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    // The next character (0 … 255), or EOF at the end of the data.
+    int get();
+    // Up to `n` next characters into `out`; fewer only at the end of the data.
+    // Returns how many were read.
+    std::size_t read(char* out, std::size_t n);
+    // A pass to the end that holds each character as a signed 8-bit value and
+    // compares it with -1, so that a byte 0xFF ends it as the end of the data
+    // does.  Returns how many characters `wanted` it saw (never a CR).
+    std::uint64_t count_to_signed_end(char wanted);
+    // A pass to the end that compares the full result of each read with EOF,
+    // so that a byte 0xFF does not end it.
+    void skip_to_end();
+    // Byte offset in the file of the next byte not yet consumed.
+    std::uint64_t offset() const { return base_ + pos_; }
+    // Whether the data has ended (end of file, a read error or a byte 0x1A).
+    bool at_end();
+
+private:
+    bool refill();
+
+    std::FILE* stream_;
+    std::uint64_t base_;  // file offset of buffer_[0]
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool last_chunk_ = false;
+    unsigned char buffer_[32 * 1024];
+};
+
+// Writes `length` characters at the end of the stream as a text stream
+// stores them (each line feed as CR LF), flushes and closes the stream.  When
+// any write, the flush or the close fails, the file `name` is cut back to its
+// length before the append, so it never keeps part of the text.  Returns
+// whether everything was written.  The stream is closed and null afterwards.
+bool append_and_close(std::FILE*& stream, const char* name, const char* text, std::size_t length);
+
+// ---- template records ------------------------------------------------------------
+
+constexpr std::size_t cell_count = 625;
+// A record as a reader sees it: the character, "=", the cells, a line feed.
+constexpr std::size_t record_text_length = 628;
+// A record as it stands in a file written by teaching.
+constexpr std::size_t record_length = 629;
+
+struct TemplateRecord {
+    char text[record_text_length];
+    // Byte offsets in the file where reading the record began and ended.
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+
+    char character() const { return text[0]; }
+    char separator() const { return text[1]; }
+    const char* cells() const { return text + 2; }
+    char line_end() const { return text[record_text_length - 1]; }
+};
+
+// The counting pass: the number of "=" before the end of the data or a byte
+// 0xFF, counted in a type wide enough for any file.
+std::uint64_t count_records(TextReader& in);
+// The reading pass, one record: 628 characters whatever they hold; past the
+// end of the data each read gives -1, kept as the byte 0xFF.
+void read_record(TextReader& in, TemplateRecord& record);
+// Teaching's append on a stream opened with open_for_append: the pass to the
+// end, then the record of `character` and `cells` (625, row-major) at the end
+// of the file, then the close.  Whole or not at all; returns whether written.
+bool append_record(std::FILE*& stream, char character, const char* cells);
+
+}  // namespace glyvanta

@@ -1,0 +1,89 @@
+// Recognition: the drawing in the draw area against every template record
+// of DataBase.dat; the first record with the highest score wins.
+#include <cstdio>
+#include <cstring>
+
+#include "recog/database.h"
+#include "recog/core.h"
+#include "shell/shell.h"
+
+namespace glyvanta {
+
+namespace {
+
+constexpr std::int16_t threshold = 60;
+
+}  // namespace
+
+std::int16_t match_matrix() {
+    int count = 0;
+    for (int k = 0; k < grid_size; ++k)
+        for (int l = 0; l < grid_size; ++l) count += arr[k][l] == arr1[k][l];
+    // Every count up to 625 is exact in single precision.
+    const float per_match = static_cast<float>(count);
+    const float score = per_match * 100.0f / 625.0f;
+    return static_cast<std::int16_t>(score);
+}
+
+std::int16_t recog_char() {
+    std::int16_t flag = 0;
+    if (!capture_area(draw_scan())) {
+        notice("Nothing found in Draw Area", "Try again!!");
+        return 0;
+    }
+
+    fp = open_for_append(database_file);
+    if (!fp) {
+        notice("Error opening Database file", "Try again");
+        return 0;
+    }
+    std::uint64_t char_count = 0;
+    {
+        TextReader counting(fp);
+        char_count = count_records(counting);
+    }
+    close_stream(fp);
+    if (char_count == 0) {
+        notice("Database empty", "Please teach the software");
+        return 0;
+    }
+
+    fp = open_for_reading(database_file);
+    if (!fp) {
+        notice("Error opening Database file", "Try again!!");
+        return 0;
+    }
+    std::int16_t temp_per = 0;
+    char temp_char = 0;
+    {
+        TextReader reading(fp);
+        TemplateRecord record;
+        for (std::uint64_t n = 0; n < char_count; ++n) {
+            read_record(reading, record);
+            const char file_char = record.character();
+            std::memcpy(arr1, record.cells(), cell_count);
+            const std::int16_t per_match = match_matrix();
+            if (flag == 0 || per_match > temp_per) {
+                temp_per = per_match;
+                temp_char = file_char;
+                flag = 1;
+            }
+        }
+    }
+    recognized_per = temp_per;
+    recognized_char = temp_char;
+
+    char recog_message[10];
+    if (recognized_per >= threshold) {
+        std::snprintf(recog_message, sizeof recog_message, "%c", recognized_char);
+        display_message(60, 305, "Recognized character is --> ", recog_message, msg_result_char);
+        std::snprintf(recog_message, sizeof recog_message, "%d", recognized_per);
+        display_message(60, 335, "Percentage of matching --> ", recog_message, msg_result_percent);
+    } else {
+        notice("Unable to recognise the character", "Please teach the software");
+    }
+    close_stream(fp);
+    return 0;
+}
+
+}  // namespace glyvanta

@@ -1,0 +1,37 @@
+// Store: the last recognised character goes to the end of UserData.dat,
+// once per recognition.
+#include "recog/database.h"
+#include "recog/core.h"
+#include "shell/shell.h"
+
+namespace glyvanta {
+
+std::int16_t store_char() {
+    fp1 = open_for_append(user_file);
+    if (!fp1) {
+        notice("Unable to create the output file", "Try again");
+        return 0;
+    }
+    if (recognized_char == 0) {
+        close_stream(fp1);
+        notice("Unable to store character", "No character was recognized");
+        return 0;
+    }
+    {
+        TextReader to_end(fp1);
+        to_end.skip_to_end();
+    }
+    // The character is on the disk, flushed and closed, before the
+    // confirmation; a failed write leaves the file as it was and the
+    // character held for another try.
+    if (!append_and_close(fp1, user_file, &recognized_char, 1)) {
+        notice("Unable to store character", "Try again");
+        return 0;
+    }
+    display_message(notice_x, notice_y, "Character saved in \"UserData.dat\"", "file at the root directory",
+                    msg_store_done);
+    recognized_char = 0;
+    return 0;
+}
+
+}  // namespace glyvanta

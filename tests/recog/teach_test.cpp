@@ -1,0 +1,138 @@
+#include <filesystem>
+
+#include "recog/database.h"
+#include "tests/recog/bench_support.h"
+
+namespace glyvanta::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Teaching = ProgramState;
+
+// Light grey teach area with one stroke of ink from (left, top) to (right, bottom).
+void draw_in_teach_area(int left, int top, int right, int bottom) {
+    paint(teach_scan(), 7);
+    paint(left, top, right, bottom, 8);
+}
+
+// An L in the teach area.
+void draw_l_in_teach_area() {
+    draw_in_teach_area(430, 100, 440, 200);
+    paint(430, 185, 500, 200, 8);
+}
+
+TEST_F(Teaching, ThreeTeachingsOnAMissingFileWriteThreeWholeRecords) {
+    const struct {
+        char character;
+        int left, top, right, bottom;
+    } teachings[] = {{'L', 430, 100, 440, 200}, {'x', 450, 120, 470, 130}, {'5', 412, 87, 558, 233}};
+    std::string cells[3];
+    for (int n = 0; n < 3; ++n) {
+        const auto& t = teachings[n];
+        draw_in_teach_area(t.left, t.top, t.right, t.bottom);
+        teached_char = t.character;
+        ASSERT_EQ(teach_char(), 1) << "teaching " << n;
+        cells[n] = flat(arr);
+    }
+    const std::string bytes = read_bytes(database_file);
+    ASSERT_EQ(bytes.size(), 1887u);
+    EXPECT_EQ(bytes.find('='), 1u);
+    EXPECT_EQ(bytes.find('=', 2), 630u);
+    EXPECT_EQ(bytes.find('=', 631), 1259u);
+    EXPECT_EQ(bytes.find('=', 1260), std::string::npos);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(bytes.substr(629 * n, 629), record_bytes(teachings[n].character, cells[n])) << "record " << n;
+    }
+    // The first teaching after start stored the zero bytes of cells it missed.
+    EXPECT_NE(cells[0].find('\0'), std::string::npos);
+    EXPECT_EQ(fp, nullptr);
+}
+
+TEST_F(Teaching, AnEmptyTeachAreaTouchesNeitherTheMatrixNorTheFile) {
+    paint(teach_scan(), 7);
+    paint(100, 100, 150, 150, 8);  // ink in the draw area does not count
+    std::memset(arr, '?', sizeof arr);
+    teached_char = 'A';
+    EXPECT_EQ(teach_char(), 0);
+    EXPECT_EQ(flat(arr), std::string(625, '?'));
+    EXPECT_FALSE(fs::exists(database_file));
+}
+
+TEST_F(Teaching, AOnePixelWideStrokeIsNothingDrawn) {
+    draw_in_teach_area(480, 90, 480, 230);
+    teached_char = 'A';
+    EXPECT_EQ(teach_char(), 0);
+    EXPECT_FALSE(fs::exists(database_file));
+}
+
+TEST_F(Teaching, ADirectoryNamedLikeTheDatabaseCannotBeOpened) {
+    fs::create_directory(database_file);
+    draw_l_in_teach_area();
+    teached_char = 'L';
+    EXPECT_EQ(teach_char(), 0);
+    EXPECT_TRUE(fs::is_directory(database_file));
+    EXPECT_EQ(fp, nullptr);
+}
+
+// The append goes to the physical end of the file, also behind a byte 0xFF
+// (where the pass to the end stops) and a byte 0x1A; nothing before it changes.
+TEST_F(Teaching, AppendsBehindEverythingTheFileHolds) {
+    const std::string before = record_bytes('A', std::string(625, '0')) + "\xFF\x1A" + "junk";
+    write_bytes(database_file, before);
+    draw_l_in_teach_area();
+    teached_char = 'L';
+    ASSERT_EQ(teach_char(), 1);
+    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', flat(arr)));
+}
+
+struct ChildResult {
+    std::int16_t result;
+    bool file_open_after;
+};
+
+TEST_F(Teaching, AReadOnlyDatabaseIsAnOpeningError) {
+    const std::string before = record_bytes('A', std::string(625, '0'));
+    write_bytes(database_file, before);
+    fs::permissions(database_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    draw_l_in_teach_area();
+    teached_char = 'L';
+    Shared<ChildResult> out;
+    const Child child = in_child([&] { out->result = teach_char(); }, /*unprivileged=*/true);
+    if (child == Child::could_not_drop_rights) GTEST_SKIP() << "running as root without the right to become nobody";
+    ASSERT_EQ(child, Child::ran);
+    EXPECT_EQ(out->result, 0);
+    EXPECT_EQ(read_bytes(database_file), before);
+}
+
+// A write that fails part-way (here the file size limit) leaves the database
+// with its whole records only, and teaching reports it.
+TEST_F(Teaching, AFailedWriteLeavesOnlyWholeRecords) {
+    const std::string before = record_bytes('A', std::string(625, '0')) + record_bytes('B', std::string(625, '1'));
+    draw_l_in_teach_area();
+    teached_char = 'L';
+    const struct {
+        rlim_t limit;
+        std::int16_t result;
+        std::size_t size_after;
+    } cases[] = {
+        {before.size(), 0, before.size()},             // not one byte fits
+        {before.size() + 300, 0, before.size()},       // part of the record fits
+        {before.size() + 628, 0, before.size()},       // all but its last byte
+        {before.size() + 629, 1, before.size() + 629}, // the whole record fits
+    };
+    for (const auto& c : cases) {
+        write_bytes(database_file, before);
+        Shared<ChildResult> out;
+        ASSERT_EQ(in_child([&] { out->result = teach_char(); out->file_open_after = fp != nullptr; }, false, c.limit),
+                  Child::ran);
+        EXPECT_EQ(out->result, c.result) << "limit " << c.limit;
+        EXPECT_FALSE(out->file_open_after);
+        const std::string after = read_bytes(database_file);
+        ASSERT_EQ(after.size(), c.size_after) << "limit " << c.limit;
+        EXPECT_EQ(after.substr(0, before.size()), before);
+    }
+}
+
+}  // namespace
+}  // namespace glyvanta::testing
