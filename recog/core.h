@@ -11,12 +11,9 @@ namespace glyvanta {
 // otherwise nothing was drawn and arr is unchanged.
 bool capture_area(const Rect& scan);
 
-// Where every notice of the workbench stands; it is wiped 2.5 s later.
-constexpr std::int16_t notice_x = 60;
-constexpr std::int16_t notice_y = 395;
-
+// A notice in the message window, wiped 2.5 s later.
 inline std::int16_t notice(const char* line1, const char* line2) {
-    return display_message(notice_x, notice_y, line1, line2, msg_notice);
+    return display_message(message_x, notice_y, line1, line2, msg_notice);
 }
 
 }  // namespace glyvanta

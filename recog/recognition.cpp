@@ -76,9 +76,9 @@ std::int16_t recog_char() {
     char recog_message[10];
     if (recognized_per >= threshold) {
         std::snprintf(recog_message, sizeof recog_message, "%c", recognized_char);
-        display_message(60, 305, "Recognized character is --> ", recog_message, msg_result_char);
+        display_message(message_x, 305, "Recognized character is --> ", recog_message, msg_result_char);
         std::snprintf(recog_message, sizeof recog_message, "%d", recognized_per);
-        display_message(60, 335, "Percentage of matching --> ", recog_message, msg_result_percent);
+        display_message(message_x, 335, "Percentage of matching --> ", recog_message, msg_result_percent);
     } else {
         notice("Unable to recognise the character", "Please teach the software");
     }

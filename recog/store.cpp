@@ -28,7 +28,7 @@ std::int16_t store_char() {
         notice("Unable to store character", "Try again");
         return 0;
     }
-    display_message(notice_x, notice_y, "Character saved in \"UserData.dat\"", "file at the root directory",
+    display_message(message_x, notice_y, "Character saved in \"UserData.dat\"", "file at the root directory",
                     msg_store_done);
     recognized_char = 0;
     return 0;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "hosts/headless/headless_host.h"
 #include "platform/host.h"
@@ -25,22 +27,6 @@
 #include "shell/shell.h"
 
 namespace glyvanta::testing {
-
-// A running program just after start-up, working in an empty directory:
-// graphics on, every global zero.
-class ProgramState : public ::testing::Test {
-protected:
-    ProgramState() {
-        platform::install_host(&host_);
-        reset_globals();
-        platform::reset();
-        init_graph();
-    }
-    ~ProgramState() override { reset_globals(); }
-
-    headless::HeadlessHost host_;
-    headless::TempWorkDir dir_;
-};
 
 // Sets every pixel of the rectangle, bounds inclusive, to `colour`.
 inline void paint(int left, int top, int right, int bottom, int colour) {
@@ -72,6 +58,109 @@ inline std::string flat(const char (&matrix)[grid_size][grid_size]) {
 inline void fill(char (&matrix)[grid_size][grid_size], const std::string& cells) {
     std::memcpy(&matrix[0][0], cells.data(), grid_size * grid_size);
 }
+
+// A line of text at its top-left corner.
+struct Line {
+    int x, y;
+    std::string text;
+};
+
+// The two lines of a notice in the message window.
+inline std::vector<Line> notice_lines(const std::string& line1, const std::string& line2) {
+    return {{60, 395, line1}, {60, 420, line2}};
+}
+
+// The recognition result in the result window: the character and then the
+// percentage, each after its label on the same line.
+inline std::vector<Line> result_lines(char character, int per) {
+    return {{60, 305, "Recognized character is --> "},
+            {354, 305, std::string(1, character)},
+            {60, 335, "Percentage of matching --> "},
+            {354, 335, std::to_string(per)}};
+}
+
+// Watches the result and message windows while the program runs: every
+// picture of the light red message text that the screen shows at a pause.
+class WindowWatch {
+public:
+    explicit WindowWatch(headless::HeadlessHost& host) {
+        host.then([this](headless::HeadlessHost&) {
+            look();
+            return false;
+        });
+    }
+
+    // Whether the screen showed exactly these lines in the message font and
+    // colour, and no other message text, as a whole: before the windows were
+    // wiped (or at the end), not on the way to more text.
+    bool showed(const std::vector<Line>& lines) {
+        look();
+        clear_windows();
+        settextstyle(COMPLEX_FONT, HORIZ_DIR, 1);
+        setcolor(12);
+        for (const Line& l : lines)
+            outtextxy(static_cast<std::int16_t>(l.x), static_cast<std::int16_t>(l.y), l.text.c_str());
+        const std::vector<int> expected = message_pixels();
+        clear_windows();
+        for (std::size_t k = 0; k < seen_.size(); ++k) {
+            const bool whole = k + 1 == seen_.size() ||
+                               !std::includes(seen_[k + 1].begin(), seen_[k + 1].end(), seen_[k].begin(), seen_[k].end());
+            if (whole && seen_[k] == expected) return true;
+        }
+        return false;
+    }
+    // Whether any message text was shown at all.
+    bool showed_anything() {
+        look();
+        for (const auto& seen : seen_)
+            if (!seen.empty()) return true;
+        return false;
+    }
+    void forget() { seen_.clear(); }
+
+private:
+    static constexpr int top = 294;
+    static constexpr int bottom = 464;
+
+    static std::vector<int> message_pixels() {
+        std::vector<int> lit;
+        const std::uint8_t* fb = platform::framebuffer();
+        for (int k = top * platform::screen_width; k < (bottom + 1) * platform::screen_width; ++k)
+            if (fb[k] == 12) lit.push_back(k);
+        return lit;
+    }
+    static void clear_windows() {
+        for (int py = top; py <= bottom; ++py)
+            for (int px = 0; px < platform::screen_width; ++px)
+                putpixel(static_cast<std::int16_t>(px), static_cast<std::int16_t>(py), 0);
+    }
+    void look() {
+        if (platform::picture_version() == version_) return;
+        version_ = platform::picture_version();
+        std::vector<int> lit = message_pixels();
+        if (seen_.empty() || seen_.back() != lit) seen_.push_back(std::move(lit));
+    }
+
+    std::uint64_t version_ = 0;
+    std::vector<std::vector<int>> seen_;
+};
+
+// A running program just after start-up, working in an empty directory:
+// graphics on, every global zero.
+class ProgramState : public ::testing::Test {
+protected:
+    ProgramState() {
+        platform::install_host(&host_);
+        reset_globals();
+        platform::reset();
+        init_graph();
+    }
+    ~ProgramState() override { reset_globals(); }
+
+    headless::HeadlessHost host_;
+    headless::TempWorkDir dir_;
+    WindowWatch watch_{host_};
+};
 
 // Memory that a child process can write and its parent read afterwards.
 template <typename T>

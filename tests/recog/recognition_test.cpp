@@ -99,6 +99,11 @@ TEST_P(Ranking, KeepsTheFirstBestRecord) {
     EXPECT_EQ(recog_char(), 0);
     EXPECT_EQ(recognized_char, c.character);
     EXPECT_EQ(recognized_per, c.per);
+    if (c.per >= 60) {
+        EXPECT_TRUE(watch_.showed(result_lines(c.character, c.per)));
+    } else {
+        EXPECT_TRUE(watch_.showed(notice_lines("Unable to recognise the character", "Please teach the software")));
+    }
     EXPECT_EQ(flat(arr), drawn_);
     EXPECT_EQ(read_bytes(database_file), bytes) << "recognition changed the database";
     EXPECT_EQ(fp, nullptr);
@@ -140,6 +145,7 @@ TEST_F(Recognition, EveryRecordOfAHugeDatabaseIsCompared) {
     recog_char();
     EXPECT_EQ(recognized_char, 'Z');
     EXPECT_EQ(recognized_per, 100);
+    EXPECT_TRUE(watch_.showed(result_lines('Z', 100)));
 }
 
 // Recognitions that stop early keep the last result; only a drawing that
@@ -150,13 +156,19 @@ TEST_F(Recognition, StopsEarlyKeepingTheLastResult) {
         std::function<void()> prepare;
         bool capture;        // whether arr takes the drawing
         bool file_afterwards;  // whether DataBase.dat exists afterwards as an empty file
+        const char* line1;
+        const char* line2;
     } cases[] = {
-        {"nothing drawn", [] { paint(draw_scan(), 7); }, false, false},
-        {"a one-pixel-high stroke", [] { paint(draw_scan(), 7); paint(100, 150, 200, 150, 8); }, false, false},
-        {"a missing database is created empty", [] {}, true, true},
-        {"an empty database", [] { write_bytes(database_file, ""); }, true, true},
-        {"a database of bytes without a separator", [] { write_bytes(database_file, "\xFF=junk"); }, true, false},
-        {"a directory named like the database", [] { fs::create_directory(database_file); }, true, false},
+        {"nothing drawn", [] { paint(draw_scan(), 7); }, false, false, "Nothing found in Draw Area", "Try again!!"},
+        {"a one-pixel-high stroke", [] { paint(draw_scan(), 7); paint(100, 150, 200, 150, 8); }, false, false,
+         "Nothing found in Draw Area", "Try again!!"},
+        {"a missing database is created empty", [] {}, true, true, "Database empty", "Please teach the software"},
+        {"an empty database", [] { write_bytes(database_file, ""); }, true, true, "Database empty",
+         "Please teach the software"},
+        {"a database of bytes without a separator", [] { write_bytes(database_file, "\xFF=junk"); }, true, false,
+         "Database empty", "Please teach the software"},
+        {"a directory named like the database", [] { fs::create_directory(database_file); }, true, false,
+         "Error opening Database file", "Try again"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +181,9 @@ TEST_F(Recognition, StopsEarlyKeepingTheLastResult) {
         paint(95, 210, 215, 225, 8);
         c.prepare();
         std::memset(arr, '?', sizeof arr);
+        watch_.forget();
         EXPECT_EQ(recog_char(), 0);
+        EXPECT_TRUE(watch_.showed(notice_lines(c.line1, c.line2)));
         EXPECT_EQ(recognized_char, 'Q');
         EXPECT_EQ(recognized_per, 77);
         EXPECT_EQ(flat(arr), c.capture ? drawn_ : std::string(625, '?'));
@@ -192,6 +206,7 @@ TEST_F(Recognition, AReadOnlyDatabaseIsAnOpeningError) {
         char character;
         std::int16_t per;
         bool captured;
+        bool showed_notice;
     };
     Shared<Seen> out;
     const Child child = in_child(
@@ -200,6 +215,7 @@ TEST_F(Recognition, AReadOnlyDatabaseIsAnOpeningError) {
             out->character = recognized_char;
             out->per = recognized_per;
             out->captured = flat(arr) == drawn_;
+            out->showed_notice = watch_.showed(notice_lines("Error opening Database file", "Try again"));
         },
         /*unprivileged=*/true);
     if (child == Child::could_not_drop_rights) GTEST_SKIP() << "running as root without the right to become nobody";
@@ -207,6 +223,7 @@ TEST_F(Recognition, AReadOnlyDatabaseIsAnOpeningError) {
     EXPECT_EQ(out->character, 'Q');
     EXPECT_EQ(out->per, 77);
     EXPECT_TRUE(out->captured);
+    EXPECT_TRUE(out->showed_notice);
     EXPECT_EQ(read_bytes(database_file), bytes);
 }
 

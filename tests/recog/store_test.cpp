@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "recog/database.h"
 #include "tests/recog/bench_support.h"
@@ -11,21 +12,26 @@ namespace fs = std::filesystem;
 
 using Store = ProgramState;
 
+const std::vector<Line> nothing_to_store = notice_lines("Unable to store character", "No character was recognized");
+const std::vector<Line> saved = notice_lines("Character saved in \"UserData.dat\"", "file at the root directory");
+const std::vector<Line> cannot_open = notice_lines("Unable to create the output file", "Try again");
+const std::vector<Line> not_written = notice_lines("Unable to store character", "Try again");
+
 TEST_F(Store, AppendsTheHeldCharacterOnceAsATextStream) {
     const struct {
         const char* name;
         std::optional<std::string> before;  // none: no file
         char held;
         std::string after;
-        char held_after;
+        const std::vector<Line>& message;
     } cases[] = {
-        {"nothing held, no file: the file is created empty", std::nullopt, 0, "", 0},
-        {"nothing held: the file stays as it is", std::string("AB"), 0, "AB", 0},
-        {"a letter into a new file", std::nullopt, 'L', "L", 0},
-        {"a digit after earlier ones", std::string("AB"), '7', "AB7", 0},
+        {"nothing held, no file: the file is created empty", std::nullopt, 0, "", nothing_to_store},
+        {"nothing held: the file stays as it is", std::string("AB"), 0, "AB", nothing_to_store},
+        {"a letter into a new file", std::nullopt, 'L', "L", saved},
+        {"a digit after earlier ones", std::string("AB"), '7', "AB7", saved},
         // Store's pass to the end reads through 0xFF; the byte lands at the physical end.
-        {"behind bytes 0xFF and 0x1A", std::string("A\xFF\x1A" "B"), 'C', "A\xFF\x1A" "BC", 0},
-        {"a line feed is stored as CR LF", std::string("A"), '\n', "A\r\n", 0},
+        {"behind bytes 0xFF and 0x1A", std::string("A\xFF\x1A" "B"), 'C', "A\xFF\x1A" "BC", saved},
+        {"a line feed is stored as CR LF", std::string("A"), '\n', "A\r\n", saved},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -33,10 +39,12 @@ TEST_F(Store, AppendsTheHeldCharacterOnceAsATextStream) {
         fs::remove(user_file, ignored);
         if (c.before) write_bytes(user_file, *c.before);
         recognized_char = c.held;
+        watch_.forget();
         EXPECT_EQ(store_char(), 0);
+        EXPECT_TRUE(watch_.showed(c.message));
         ASSERT_TRUE(fs::is_regular_file(user_file));
         EXPECT_EQ(read_bytes(user_file), c.after);
-        EXPECT_EQ(recognized_char, c.held_after);
+        EXPECT_EQ(recognized_char, 0);
         EXPECT_EQ(fp1, nullptr);
     }
 }
@@ -45,6 +53,11 @@ TEST_F(Store, ASecondStoreHasNothingToStore) {
     recognized_char = 'k';
     store_char();
     store_char();
+    // The confirmation stays in the message window, and the notice is
+    // written over it.
+    std::vector<Line> both = saved;
+    both.insert(both.end(), nothing_to_store.begin(), nothing_to_store.end());
+    EXPECT_TRUE(watch_.showed(both));
     EXPECT_EQ(read_bytes(user_file), "k");
 }
 
@@ -52,6 +65,7 @@ TEST_F(Store, ADirectoryNamedLikeTheFileKeepsTheCharacter) {
     fs::create_directory(user_file);
     recognized_char = 'k';
     EXPECT_EQ(store_char(), 0);
+    EXPECT_TRUE(watch_.showed(cannot_open));
     EXPECT_EQ(recognized_char, 'k');
     EXPECT_TRUE(fs::is_directory(user_file));
 }
@@ -60,11 +74,22 @@ TEST_F(Store, AReadOnlyFileKeepsTheCharacter) {
     write_bytes(user_file, "AB");
     fs::permissions(user_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     recognized_char = 'k';
-    Shared<char> held;
-    const Child child = in_child([&] { store_char(); *held = recognized_char; }, /*unprivileged=*/true);
+    struct Seen {
+        char held;
+        bool showed_notice;
+    };
+    Shared<Seen> out;
+    const Child child = in_child(
+        [&] {
+            store_char();
+            out->held = recognized_char;
+            out->showed_notice = watch_.showed(cannot_open);
+        },
+        /*unprivileged=*/true);
     if (child == Child::could_not_drop_rights) GTEST_SKIP() << "running as root without the right to become nobody";
     ASSERT_EQ(child, Child::ran);
-    EXPECT_EQ(*held, 'k');
+    EXPECT_EQ(out->held, 'k');
+    EXPECT_TRUE(out->showed_notice);
     EXPECT_EQ(read_bytes(user_file), "AB");
 }
 
@@ -76,18 +101,29 @@ TEST_F(Store, AFailedWriteKeepsTheFileAndTheCharacter) {
         rlim_t limit;
         std::string after;
         char held_after;
+        const std::vector<Line>& message;
     } cases[] = {
-        {'k', 2, "AB", 'k'},
-        {'\n', 3, "AB", '\n'},  // CR fits, LF does not: neither stays
-        {'k', 3, "ABk", 0},
+        {'k', 2, "AB", 'k', not_written},
+        {'\n', 3, "AB", '\n', not_written},  // CR fits, LF does not: neither stays
+        {'k', 3, "ABk", 0, saved},
     };
     for (const auto& c : cases) {
         write_bytes(user_file, "AB");
         recognized_char = c.held;
-        Shared<char> held;
-        ASSERT_EQ(in_child([&] { store_char(); *held = recognized_char; }, false, c.limit), Child::ran);
+        struct Seen {
+            char held;
+            bool showed_notice;
+        };
+        Shared<Seen> out;
+        const auto store = [&] {
+            store_char();
+            out->held = recognized_char;
+            out->showed_notice = watch_.showed(c.message);
+        };
+        ASSERT_EQ(in_child(store, false, c.limit), Child::ran);
         EXPECT_EQ(read_bytes(user_file), c.after) << "limit " << c.limit;
-        EXPECT_EQ(*held, c.held_after) << "limit " << c.limit;
+        EXPECT_EQ(out->held, c.held_after) << "limit " << c.limit;
+        EXPECT_TRUE(out->showed_notice) << "limit " << c.limit;
     }
 }
 

@@ -35,6 +35,8 @@ TEST_F(Teaching, ThreeTeachingsOnAMissingFileWriteThreeWholeRecords) {
         ASSERT_EQ(teach_char(), 1) << "teaching " << n;
         cells[n] = flat(arr);
     }
+    // Success is the event loop's to tell.
+    EXPECT_FALSE(watch_.showed_anything());
     const std::string bytes = read_bytes(database_file);
     ASSERT_EQ(bytes.size(), 1887u);
     EXPECT_EQ(bytes.find('='), 1u);
@@ -55,6 +57,7 @@ TEST_F(Teaching, AnEmptyTeachAreaTouchesNeitherTheMatrixNorTheFile) {
     std::memset(arr, '?', sizeof arr);
     teached_char = 'A';
     EXPECT_EQ(teach_char(), 0);
+    EXPECT_TRUE(watch_.showed(notice_lines("Nothing drawn in Teach Area", "")));
     EXPECT_EQ(flat(arr), std::string(625, '?'));
     EXPECT_FALSE(fs::exists(database_file));
 }
@@ -63,6 +66,7 @@ TEST_F(Teaching, AOnePixelWideStrokeIsNothingDrawn) {
     draw_in_teach_area(480, 90, 480, 230);
     teached_char = 'A';
     EXPECT_EQ(teach_char(), 0);
+    EXPECT_TRUE(watch_.showed(notice_lines("Nothing drawn in Teach Area", "")));
     EXPECT_FALSE(fs::exists(database_file));
 }
 
@@ -71,6 +75,7 @@ TEST_F(Teaching, ADirectoryNamedLikeTheDatabaseCannotBeOpened) {
     draw_l_in_teach_area();
     teached_char = 'L';
     EXPECT_EQ(teach_char(), 0);
+    EXPECT_TRUE(watch_.showed(notice_lines("Error opening Database file", "Try again")));
     EXPECT_TRUE(fs::is_directory(database_file));
     EXPECT_EQ(fp, nullptr);
 }
@@ -89,6 +94,7 @@ TEST_F(Teaching, AppendsBehindEverythingTheFileHolds) {
 struct ChildResult {
     std::int16_t result;
     bool file_open_after;
+    bool showed_notice;
 };
 
 TEST_F(Teaching, AReadOnlyDatabaseIsAnOpeningError) {
@@ -98,10 +104,16 @@ TEST_F(Teaching, AReadOnlyDatabaseIsAnOpeningError) {
     draw_l_in_teach_area();
     teached_char = 'L';
     Shared<ChildResult> out;
-    const Child child = in_child([&] { out->result = teach_char(); }, /*unprivileged=*/true);
+    const Child child = in_child(
+        [&] {
+            out->result = teach_char();
+            out->showed_notice = watch_.showed(notice_lines("Error opening Database file", "Try again"));
+        },
+        /*unprivileged=*/true);
     if (child == Child::could_not_drop_rights) GTEST_SKIP() << "running as root without the right to become nobody";
     ASSERT_EQ(child, Child::ran);
     EXPECT_EQ(out->result, 0);
+    EXPECT_TRUE(out->showed_notice);
     EXPECT_EQ(read_bytes(database_file), before);
 }
 
@@ -124,9 +136,14 @@ TEST_F(Teaching, AFailedWriteLeavesOnlyWholeRecords) {
     for (const auto& c : cases) {
         write_bytes(database_file, before);
         Shared<ChildResult> out;
-        ASSERT_EQ(in_child([&] { out->result = teach_char(); out->file_open_after = fp != nullptr; }, false, c.limit),
-                  Child::ran);
+        const auto teach = [&] {
+            out->result = teach_char();
+            out->file_open_after = fp != nullptr;
+            out->showed_notice = watch_.showed(notice_lines("Error writing Database file", "Try again"));
+        };
+        ASSERT_EQ(in_child(teach, false, c.limit), Child::ran);
         EXPECT_EQ(out->result, c.result) << "limit " << c.limit;
+        EXPECT_EQ(out->showed_notice, c.result == 0) << "limit " << c.limit;
         EXPECT_FALSE(out->file_open_after);
         const std::string after = read_bytes(database_file);
         ASSERT_EQ(after.size(), c.size_after) << "limit " << c.limit;
