@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dbtool/db_files.h"
+#include "hosts/headless/headless_host.h"
+#include "support/screen.h"
+
+namespace glyvanta::test_support {
+namespace {
+
+// A record whose cells are `ink` "1", then `background` "0", then zero bytes
+// up to 625, then `other` bytes "x" in place of the last zero bytes.
+std::string record_of(char character, int ink, int background, int other = 0) {
+    std::string cells = std::string(ink, '1') + std::string(background, '0');
+    cells.resize(625 - other, '\0');
+    cells += std::string(other, 'x');
+    return std::string{character, '='} + cells + "\r\n";
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+TEST(List, OneLineForEachRecordWithItsCellsAndOffset) {
+    headless::TempWorkDir dir;
+    write_file("DataBase.dat", record_of('A', 25, 500) + record_of('b', 625, 0) + record_of('7', 0, 600, 5));
+    const ToolRun run = run_tool({"list"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0], "DataBase.dat: 3 records");
+    EXPECT_EQ(words_of(lines[1]),
+              (std::vector<std::string>{"record", "character", "ink", "background", "unreached", "other", "offset"}));
+    EXPECT_EQ(words_of(lines[2]), (std::vector<std::string>{"1", "A", "25", "500", "100", "0", "0"}));
+    EXPECT_EQ(words_of(lines[3]), (std::vector<std::string>{"2", "b", "625", "0", "0", "0", "629"}));
+    EXPECT_EQ(words_of(lines[4]), (std::vector<std::string>{"3", "7", "0", "600", "20", "5", "1258"}));
+}
+
+TEST(List, RecordsAreThoseRecognitionCounts) {
+    headless::TempWorkDir dir;
+    // A bare LF line end reads like CR LF; a byte 0x1A hides what follows it.
+    std::string first = record_of('A', 1, 624);
+    first.erase(627, 1);
+    write_file("DataBase.dat", first + record_of('B', 2, 623) + "\x1a" + record_of('C', 3, 622));
+    const std::vector<std::string> lines = lines_of(run_tool({"list"}).out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(words_of(lines[3]), (std::vector<std::string>{"2", "B", "2", "623", "0", "0", "628"}));
+}
+
+TEST(Show, GridMarksInkBackgroundAndUnreachedCells) {
+    headless::TempWorkDir dir;
+    // Record 2: row 1 ink, row 2 background, the rest unreached.
+    write_file("DataBase.dat", record_of('A', 625, 0) + record_of('Q', 25, 25));
+    const ToolRun run = run_tool({"show", "2"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 28u) << run.out;
+    EXPECT_EQ(lines[0], "record 2 of 2: character Q at offset 629");
+    EXPECT_EQ(lines[1], "    +-------------------------+");
+    EXPECT_EQ(lines[2], "  1 |#########################|");
+    EXPECT_EQ(lines[3], "  2 |.........................|");
+    EXPECT_EQ(lines[26], " 25 |                         |");
+    EXPECT_EQ(lines[27], lines[1]);
+}
+
+TEST(Show, PngDrawsTheGridEnlargedAndLeavesTheDatabaseAlone) {
+    headless::TempWorkDir dir;
+    const std::string bytes = record_of('Q', 25, 25, 1);
+    write_file("DataBase.dat", bytes);
+    const ToolRun run = run_tool({"show", "1", "--png", "q.png"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    RgbPicture picture;
+    ASSERT_TRUE(read_png("q.png", picture));
+    ASSERT_EQ(picture.width, 451);
+    ASSERT_EQ(picture.height, 451);
+    // Cell (row, column) has its centre at 18 * column + 9, 18 * row + 9.
+    using platform::Rgb;
+    EXPECT_EQ(picture.at(9, 9), (Rgb{85, 85, 85}));             // ink, row 1
+    EXPECT_EQ(picture.at(18 * 24 + 9, 27), (Rgb{170, 170, 170}));  // background, row 2
+    EXPECT_EQ(picture.at(9, 18 * 12 + 9), (Rgb{255, 255, 255}));   // unreached
+    EXPECT_EQ(picture.at(18 * 24 + 9, 18 * 24 + 9), (Rgb{255, 85, 85}));  // the "x" in the last cell
+    EXPECT_EQ(picture.at(18, 9), (Rgb{0, 0, 0}));                // the line between two cells
+    EXPECT_EQ(read_file("DataBase.dat"), bytes);
+}
+
+TEST(Stats, RecordsPerCharacterInCharacterOrder) {
+    headless::TempWorkDir dir;
+    write_file("DataBase.dat", record_of('B', 1, 0) + record_of('A', 2, 0) + record_of('7', 3, 0) + record_of('A', 4, 0));
+    const ToolRun run = run_tool({"stats"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0], "DataBase.dat: 4 records of 3 characters");
+    EXPECT_EQ(words_of(lines[2]), (std::vector<std::string>{"7", "1"}));
+    EXPECT_EQ(words_of(lines[3]), (std::vector<std::string>{"A", "2"}));
+    EXPECT_EQ(words_of(lines[4]), (std::vector<std::string>{"B", "1"}));
+}
+
+TEST(Help, ForTheToolAndEachCommand) {
+    const ToolRun tool = run_tool({"--help"});
+    EXPECT_EQ(tool.status, dbtool::status_ok);
+    for (const char* command : {"list", "show N", "stats", "check", "rank SCREENSHOT.png"}) {
+        EXPECT_NE(tool.out.find(std::string("  ") + command), std::string::npos) << command;
+        const std::string name = words_of(command)[0];
+        const ToolRun help = run_tool({name, "--help"});
+        EXPECT_EQ(help.status, dbtool::status_ok);
+        EXPECT_EQ(help.out.rfind("Usage: glyvanta-db " + std::string(command), 0), 0u) << help.out;
+        EXPECT_EQ(help.err, "");
+    }
+}
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;  // the error line after "glyvanta-db: "
+};
+
+class ToolError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ToolError, IsOneLineOnStandardErrorAndStatusTwo) {
+    const ErrorCase& c = GetParam();
+    headless::TempWorkDir dir;
+    const std::string bytes = record_of('A', 1, 0) + record_of('B', 2, 0);
+    write_file("DataBase.dat", bytes);
+    write_file("text.png", "not a picture");
+    ASSERT_TRUE(platform::write_png("small.png", 0, 0, 320, 200));
+    const ToolRun run = run_tool(c.args);
+    EXPECT_EQ(run.status, dbtool::status_error);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("glyvanta-db: ") + c.message + "\n");
+    EXPECT_EQ(read_file("DataBase.dat"), bytes);
+}
+
+const ErrorCase error_cases[] = {
+    {"no_command", {}, "no command given; \"glyvanta-db --help\" lists the commands"},
+    {"unknown_command", {"frob"}, "unknown command \"frob\"; \"glyvanta-db --help\" lists the commands"},
+    {"missing_file", {"list", "missing.dat"}, "missing.dat: No such file or directory"},
+    {"record_past_the_end", {"show", "3"}, "no record 3: DataBase.dat holds records 1 to 2"},
+    {"record_zero", {"show", "0"}, "no record 0: DataBase.dat holds records 1 to 2"},
+    {"record_not_a_number", {"show", "two"}, "no record two: DataBase.dat holds records 1 to 2"},
+    {"record_in_empty_file", {"show", "1", "text.png"}, "no record 1: text.png holds no record"},
+    {"record_number_missing", {"show"}, "show: missing operand; usage: glyvanta-db show N [--png OUT] [FILE]"},
+    {"too_many_arguments", {"list", "a.dat", "b.dat"}, "list: too many arguments; usage: glyvanta-db list [FILE]"},
+    {"unknown_option", {"stats", "--all"}, "stats: unknown option --all"},
+    {"png_without_a_name", {"show", "1", "--png"}, "show: --png needs the name of the PNG file to write"},
+    {"png_over_the_database", {"show", "1", "--png", "DataBase.dat"},
+     "show: the PNG file would overwrite the database DataBase.dat"},
+    {"screenshot_of_the_wrong_size", {"rank", "small.png"}, "small.png: the picture is 320 x 200 pixels, not 640 x 480"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, ToolError, ::testing::ValuesIn(error_cases),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(ToolError, ScreenshotThatIsNoPngNamesTheFile) {
+    headless::TempWorkDir dir;
+    write_file("DataBase.dat", record_of('A', 1, 0));
+    write_file("text.png", "not a picture");
+    const ToolRun run = run_tool({"rank", "text.png"});
+    EXPECT_EQ(run.status, dbtool::status_error);
+    EXPECT_EQ(run.err.rfind("glyvanta-db: text.png: not a readable PNG file", 0), 0u) << run.err;
+    EXPECT_EQ(lines_of(run.err).size(), 1u);
+}
+
+}  // namespace
+}  // namespace glyvanta::test_support
