@@ -3,7 +3,6 @@
 #include "recog/database_check.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "recog/database.h"
@@ -125,12 +124,10 @@ bool check_database(std::FILE* stream, DatabaseCheck& result) {
     if (!read_all(stream, bytes)) return false;
 
     const std::uint64_t size = bytes.size();
-    const void* stop = std::memchr(bytes.data(), end_of_text, bytes.size());
-    const std::uint64_t data_end =
-        stop ? static_cast<std::uint64_t>(static_cast<const unsigned char*>(stop) - bytes.data()) : size;
-    const void* ff = std::memchr(bytes.data(), count_end, data_end);
-    const std::uint64_t first_count_end =
-        ff ? static_cast<std::uint64_t>(static_cast<const unsigned char*>(ff) - bytes.data()) : size;
+    const auto stop = std::find(bytes.begin(), bytes.end(), end_of_text);
+    const auto data_end = static_cast<std::uint64_t>(stop - bytes.begin());
+    const auto ff = std::find(bytes.begin(), stop, count_end);
+    const auto first_count_end = static_cast<std::uint64_t>(ff - bytes.begin());
 
     std::rewind(stream);
     {
@@ -158,7 +155,7 @@ bool check_database(std::FILE* stream, DatabaseCheck& result) {
     }
     if (std::ferror(stream)) return false;
 
-    if (ff) {
+    if (ff != stop) {
         std::string text = "byte 0xFF ends the record count: recognition counts " + std::to_string(result.counted) +
                            " of " + std::to_string(result.records) + " records";
         const std::uint64_t first_lost = result.counted + 1;
@@ -169,7 +166,7 @@ bool check_database(std::FILE* stream, DatabaseCheck& result) {
                     std::to_string(result.records);
         result.findings.push_back({first_count_end, text});
     }
-    if (stop && data_end + 1 < size)
+    if (data_end + 1 < size)
         result.findings.push_back({data_end, "byte 0x1A ends the data: recognition never sees the " +
                                                  std::to_string(size - data_end - 1) + " bytes behind it"});
     std::stable_sort(result.findings.begin(), result.findings.end(),
