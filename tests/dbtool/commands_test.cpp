@@ -6,7 +6,7 @@
 
 #include "dbtool/db_files.h"
 #include "hosts/headless/headless_host.h"
-#include "support/screen.h"
+#include "support/golden.h"
 
 namespace glyvanta::test_support {
 namespace {
@@ -75,17 +75,22 @@ TEST(Show, PngDrawsTheGridEnlargedAndLeavesTheDatabaseAlone) {
     write_file("DataBase.dat", bytes);
     const ToolRun run = run_tool({"show", "1", "--png", "q.png"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
-    RgbPicture picture;
-    ASSERT_TRUE(read_png("q.png", picture));
-    ASSERT_EQ(picture.width, 451);
-    ASSERT_EQ(picture.height, 451);
-    // Cell (row, column) has its centre at 18 * column + 9, 18 * row + 9.
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(read_png_rgb("q.png", rgb, width, height));
+    ASSERT_EQ(width, 451);
+    ASSERT_EQ(height, 451);
     using platform::Rgb;
-    EXPECT_EQ(picture.at(9, 9), (Rgb{85, 85, 85}));             // ink, row 1
-    EXPECT_EQ(picture.at(18 * 24 + 9, 27), (Rgb{170, 170, 170}));  // background, row 2
-    EXPECT_EQ(picture.at(9, 18 * 12 + 9), (Rgb{255, 255, 255}));   // unreached
-    EXPECT_EQ(picture.at(18 * 24 + 9, 18 * 24 + 9), (Rgb{255, 85, 85}));  // the "x" in the last cell
-    EXPECT_EQ(picture.at(18, 9), (Rgb{0, 0, 0}));                // the line between two cells
+    const auto at = [&](int px, int py) {
+        const auto k = static_cast<std::size_t>(3 * (py * width + px));
+        return Rgb{rgb[k], rgb[k + 1], rgb[k + 2]};
+    };
+    // Cell (row, column) has its centre at 18 * column + 9, 18 * row + 9.
+    EXPECT_EQ(at(9, 9), (Rgb{85, 85, 85}));             // ink, row 1
+    EXPECT_EQ(at(18 * 24 + 9, 27), (Rgb{170, 170, 170}));  // background, row 2
+    EXPECT_EQ(at(9, 18 * 12 + 9), (Rgb{255, 255, 255}));   // unreached
+    EXPECT_EQ(at(18 * 24 + 9, 18 * 24 + 9), (Rgb{255, 85, 85}));  // the "x" in the last cell
+    EXPECT_EQ(at(18, 9), (Rgb{0, 0, 0}));                // the line between two cells
     EXPECT_EQ(read_file("DataBase.dat"), bytes);
 }
 
