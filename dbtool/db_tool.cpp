@@ -296,11 +296,11 @@ int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
                       static_cast<unsigned long long>(scores[k].offset));
     const Score& best = scores.front();
     if (best.score >= threshold)
-        out << "Recognize shows \"" << shown_character(best.character) << "\" with "
-            << best.score << "\n";
+        out << "Recognize shows \"Recognized character is --> " << shown_character(best.character)
+            << "\" and \"Percentage of matching --> " << best.score << "\"\n";
     else
-        out << "Recognize says \"Unable to recognise the character\": the best score " << best.score
-            << " is below " << threshold << "\n";
+        out << "Recognize shows \"Unable to recognise the character\": the best score, " << best.score
+            << ", is below " << threshold << "\n";
     return status_ok;
 }
 

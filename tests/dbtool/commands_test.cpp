@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dbtool/db_files.h"
+#include "platform/platform.h"
 #include "hosts/headless/headless_host.h"
 #include "support/golden.h"
 
@@ -170,6 +171,88 @@ TEST(ToolError, ScreenshotThatIsNoPngNamesTheFile) {
     EXPECT_EQ(run.status, dbtool::status_error);
     EXPECT_EQ(run.err.rfind("glyvanta-db: text.png: not a readable PNG file", 0), 0u) << run.err;
     EXPECT_EQ(lines_of(run.err).size(), 1u);
+}
+
+}  // namespace
+}  // namespace glyvanta::test_support
+
+namespace glyvanta::test_support {
+namespace {
+
+// A screenshot whose draw area holds a block of ink 50 × 100 pixels: its
+// capture reaches every cell and makes each of them ink.
+void write_block_screenshot(const char* path) {
+    platform::reset();
+    setfillstyle(SOLID_FILL, 7);
+    bar(81, 86, 229, 234);
+    setfillstyle(SOLID_FILL, 8);
+    bar(100, 100, 149, 199);
+    ASSERT_TRUE(platform::write_png(path));
+}
+
+struct RankCase {
+    const char* name;
+    std::string database;
+    std::vector<std::string> ranked;  // record, character, score, offset of each line
+    std::string verdict;
+};
+
+const RankCase rank_cases[] = {
+    // Scores are ⌊4 × equal cells / 25⌋ against 625 ink cells.
+    {"five_best_first_equal_scores_in_file_order",
+     record_of('X', 525, 100) + record_of('Y', 525, 100) + record_of('Z', 625, 0) + record_of('a', 325, 300) +
+         record_of('b', 0, 625) + record_of('c', 425, 0) + record_of('d', 575, 50),
+     {"1 3 Z 100 1258", "2 7 d 92 3774", "3 1 X 84 0", "4 2 Y 84 629", "5 6 c 68 3145"},
+     "Recognize shows \"Recognized character is --> Z\" and \"Percentage of matching --> 100\""},
+    {"best_below_sixty",
+     record_of('b', 0, 625) + record_of('a', 325, 300),
+     {"1 2 a 52 629", "2 1 b 0 0"},
+     "Recognize shows \"Unable to recognise the character\": the best score, 52, is below 60"},
+    {"exactly_sixty", record_of('s', 375, 250), {"1 1 s 60 0"},
+     "Recognize shows \"Recognized character is --> s\" and \"Percentage of matching --> 60\""},
+};
+
+class Rank : public ::testing::TestWithParam<RankCase> {};
+
+TEST_P(Rank, ListsTheFiveBestRecordsAndWhatRecognizeShows) {
+    const RankCase& c = GetParam();
+    headless::TempWorkDir dir;
+    write_file("DataBase.dat", c.database);
+    write_block_screenshot("shot.png");
+    const ToolRun run = run_tool({"rank", "shot.png"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), c.ranked.size() + 3) << run.out;
+    EXPECT_EQ(lines[0], "drawing in the draw area: columns 100 to 149, rows 100 to 199");
+    for (std::size_t k = 0; k < c.ranked.size(); ++k) EXPECT_EQ(words_of(lines[2 + k]), words_of(c.ranked[k]));
+    EXPECT_EQ(lines.back(), c.verdict);
+    EXPECT_EQ(read_file("DataBase.dat"), c.database);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, Rank, ::testing::ValuesIn(rank_cases),
+                         [](const ::testing::TestParamInfo<RankCase>& info) { return std::string(info.param.name); });
+
+TEST(RankError, EmptyDrawAreaOrDatabaseIsOneLineAndStatusTwo) {
+    headless::TempWorkDir dir;
+    write_file("DataBase.dat", "");
+    write_block_screenshot("shot.png");
+    platform::reset();
+    ASSERT_TRUE(platform::write_png("blank.png"));
+    write_file("one.dat", record_of('A', 1, 0));
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"rank", "shot.png"}, "glyvanta-db: DataBase.dat: holds no record (Recognize says \"Database empty\")\n"},
+        {{"rank", "blank.png", "one.dat"},
+         "glyvanta-db: blank.png: nothing drawn in the draw area (Recognize says \"Nothing found in Draw Area\")\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = run_tool(c.args);
+        EXPECT_EQ(run.status, dbtool::status_error);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 }  // namespace
