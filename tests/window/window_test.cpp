@@ -1,0 +1,163 @@
+// The real program in a real window, on an X server of the test's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "hosts/headless/headless_host.h"
+#include "tests/window/x_harness.h"
+
+namespace glyvanta::window_test {
+namespace {
+
+#if defined(__linux__) && defined(GLYVANTA_WINDOW_BINARY)
+
+constexpr const char* program = GLYVANTA_WINDOW_BINARY;
+
+// Where the pictures of a failed comparison are kept for a look: the folder
+// the test program was started in.
+const std::filesystem::path& keep_folder() {
+    static const std::filesystem::path folder = std::filesystem::current_path();
+    return folder;
+}
+
+std::string test_name() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// The picture the headless host shows at the opening screen's prompt once
+// a key other than Enter has been typed: the program then waits for the
+// Enter that completes the line, and the picture holds still.
+Image picture_at_opening_prompt() {
+    Image picture;
+    headless::HeadlessHost host;
+    host.then_key('x')
+        .then_until([](headless::HeadlessHost& h) { return h.waiting_for_key(); })
+        .then_do([&](headless::HeadlessHost&) { picture = shown_framebuffer(); })
+        .then_close();
+    EXPECT_EQ(host.run_program(), 0);
+    return picture;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keep_folder();
+        const std::string missing = missing_tools();
+        if (!missing.empty()) GTEST_SKIP() << "a real-window test needs these tools, not installed: " << missing;
+        display_ = std::make_unique<VirtualDisplay>(1024, 768, 24);
+        ASSERT_TRUE(display_->ok()) << display_->error();
+        work_ = std::make_unique<headless::TempWorkDir>();
+    }
+
+    // Starts the program in the working folder, on the virtual display.
+    std::unique_ptr<Process> start_program() {
+        Command command = display_->command({program});
+        command.cwd = work_->path();
+        command.time_limit_s = 300;
+        // The libraries under SDL keep memory to the end; only the program's
+        // own code is checked for leaks, by the headless tests.
+        command.set_env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+        return std::make_unique<Process>(command);
+    }
+
+    // Compares the window with `expected` until they agree; keeps both
+    // pictures beside the test program when they never do.
+    void expect_window_shows(WindowId window, const Image& expected, const char* moment) {
+        const std::filesystem::path shot = work_->path() / "window.png";
+        const Comparison result = display_->await_picture(window, expected, shot, std::chrono::seconds(120));
+        if (result.equal()) return;
+        const std::string stem = test_name() + "-" + moment;
+        std::error_code ignored;
+        std::filesystem::copy_file(shot, keep_folder() / (stem + "-window.png"),
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+        write_png(keep_folder() / (stem + "-headless.png"), expected);
+        ADD_FAILURE() << "the window never showed the headless picture " << moment << ": " << result.describe()
+                      << " (pictures kept as " << stem << "-*.png)";
+    }
+
+    std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<headless::TempWorkDir> work_;
+};
+
+TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) {
+    const Image expected = picture_at_opening_prompt();
+    auto glyvanta = start_program();
+    ASSERT_TRUE(glyvanta->started());
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+
+    // One scale on a 1024 × 768 screen: the window is the screen, pixel for pixel.
+    EXPECT_EQ(display_->window_size(*window), (std::pair{640, 480}));
+    EXPECT_EQ(display_->window_title(*window), "GLYVANTA");
+
+    ASSERT_TRUE(display_->focus(*window));
+    ASSERT_TRUE(display_->key("x"));
+    expect_window_shows(*window, expected, "at-the-opening-prompt");
+
+    // Alt+Enter switches the full screen and reaches the program as no key:
+    // an Enter would complete the line and end the opening screen.
+    ASSERT_TRUE(display_->key("alt+Return"));
+    ASSERT_TRUE(display_->key("alt+Return"));
+    expect_window_shows(*window, expected, "after-alt-enter");
+
+    // The close button ends the program at once, in the middle of its wait.
+    ASSERT_TRUE(display_->close_window(*window));
+    EXPECT_EQ(glyvanta->wait(), 0);
+    EXPECT_EQ(glyvanta->output(), "");
+}
+
+TEST_F(RealWindow, TheCloseButtonEndsTheProgramDuringTheOpeningScreen) {
+    auto glyvanta = start_program();
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(display_->close_window(*window));
+    EXPECT_EQ(glyvanta->wait(), 0);
+}
+
+// ---- without any display --------------------------------------------------------
+
+struct NoDisplayCase {
+    const char* name;
+    const char* terminal_input;
+};
+
+class WithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(WithoutDisplay, ReportsTheGraphicsErrorAndHaltsWithStatusOne) {
+    headless::TempWorkDir work;
+    Command command;
+    command.argv = {program};
+    command.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    command.set_env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    command.cwd = work.path();
+    command.time_limit_s = 60;
+    if (*GetParam().terminal_input) {
+        std::ofstream(work.path() / "keys") << GetParam().terminal_input;
+        command.stdin_path = work.path() / "keys";
+    }
+    const Output output = run(command);
+    EXPECT_EQ(output.status, 1) << (output.status == 124 ? "the program hung" : "");
+    EXPECT_TRUE(std::regex_match(output.text, std::regex("Graphics error: [^\n]+\nPress any key to halt:")))
+        << output.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, WithoutDisplay,
+                         ::testing::Values(NoDisplayCase{"EmptyInput", ""}, NoDisplayCase{"OneKey", "q"}),
+                         [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+#else
+
+TEST(RealWindow, NeedsLinuxAndTheWindowProgram) {
+    GTEST_SKIP() << "the real-window tests run on Linux, with the window program built";
+}
+
+#endif
+
+}  // namespace
+}  // namespace glyvanta::window_test
