@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="build-essential g++ clang cmake make pkg-config git \
-libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
+libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
 hershey-fonts-data xvfb xdotool x11-apps x11-utils imagemagick \
 libclang-rt-14-dev ca-certificates"
 

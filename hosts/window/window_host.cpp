@@ -200,15 +200,15 @@ void WindowHost::wait_input(std::uint32_t max_ms) {
     present_if_due();
 }
 
-// A poll that finds nothing new waits up to a millisecond for input, so
-// that the screens' busy polling loops leave the processor idle.
+// A poll that follows one which found nothing new first rests for almost a
+// millisecond, so that the screens' busy polling loops leave the processor
+// idle; it then reports the input as it is after that rest.  (Resting and
+// then looking costs the processor far less than waiting on the window
+// system for input.)
 void WindowHost::poll_tick() {
     if (!window_) return;
-    if (!handle_events(true)) {
-        present_if_due();
-        wait_event(1);
-        handle_events(true);
-    }
+    if (idle_poll_) std::this_thread::sleep_for(std::chrono::microseconds(900));
+    idle_poll_ = !handle_events(true);
     present_if_due();
 }
 

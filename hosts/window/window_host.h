@@ -71,6 +71,8 @@ private:
     int presented_pointer_x_ = 0;
     int presented_pointer_y_ = 0;
     bool system_cursor_shown_ = true;
+    // Whether the latest poll found no new input.
+    bool idle_poll_ = false;
     platform::PointerSample pointer_;
 };
 

@@ -64,12 +64,14 @@ protected:
         return std::make_unique<Process>(command);
     }
 
-    // Compares the window with `expected` until they agree; keeps both
-    // pictures beside the test program when they never do.
-    void expect_window_shows(WindowId window, const Image& expected, const char* moment) {
+    // Compares the window with `expected` until they agree (the program may
+    // still be on its way there); keeps both pictures beside the test
+    // program when they never do.
+    bool window_shows(WindowId window, const Image& expected, const char* moment,
+                      std::chrono::seconds patience = std::chrono::seconds(120)) {
         const std::filesystem::path shot = work_->path() / "window.png";
-        const Comparison result = display_->await_picture(window, expected, shot, std::chrono::seconds(120));
-        if (result.equal()) return;
+        const Comparison result = display_->await_picture(window, expected, shot, patience);
+        if (result.equal()) return true;
         const std::string stem = test_name() + "-" + moment;
         std::error_code ignored;
         std::filesystem::copy_file(shot, keep_folder() / (stem + "-window.png"),
@@ -77,6 +79,7 @@ protected:
         write_png(keep_folder() / (stem + "-headless.png"), expected);
         ADD_FAILURE() << "the window never showed the headless picture " << moment << ": " << result.describe()
                       << " (pictures kept as " << stem << "-*.png)";
+        return false;
     }
 
     std::unique_ptr<VirtualDisplay> display_;
@@ -96,13 +99,13 @@ TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) 
 
     ASSERT_TRUE(display_->focus(*window));
     ASSERT_TRUE(display_->key("x"));
-    expect_window_shows(*window, expected, "at-the-opening-prompt");
+    ASSERT_TRUE(window_shows(*window, expected, "at-the-opening-prompt"));
 
     // Alt+Enter switches the full screen and reaches the program as no key:
     // an Enter would complete the line and end the opening screen.
     ASSERT_TRUE(display_->key("alt+Return"));
     ASSERT_TRUE(display_->key("alt+Return"));
-    expect_window_shows(*window, expected, "after-alt-enter");
+    EXPECT_TRUE(window_shows(*window, expected, "after-alt-enter", std::chrono::seconds(20)));
 
     // The close button ends the program at once, in the middle of its wait.
     ASSERT_TRUE(display_->close_window(*window));
