@@ -58,7 +58,13 @@ void schedule(HeadlessHost& host, const std::uint64_t* base, const std::vector<s
         } else {
             const std::size_t k = next_look++;
             host.then_until(when(looks[k].at)).then_do(
-                [&seen, k, reference](HeadlessHost& h) { seen[k] = prompt_colours(h, *reference); });
+                [&seen, k, reference](HeadlessHost& h) {
+                    seen[k] = prompt_colours(h, *reference);
+                    // Neither screen ever shows the pointer: the opening one
+                    // runs before the mouse driver is looked for, the
+                    // closing one hides it first.
+                    EXPECT_FALSE(platform::pointer_visible()) << "at " << h.now() << " ms";
+                });
         }
     }
 }
