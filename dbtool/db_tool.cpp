@@ -15,6 +15,7 @@
 #include "dbtool/screenshot.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "recog/core.h"
 #include "recog/database.h"
 #include "recog/database_check.h"
 #include "recog/recog.h"
@@ -267,11 +268,8 @@ void capture_draw_area(const std::string& screenshot, std::ostream& err) {
     if (load.unmatched > 0)
         err << "glyvanta-db: warning: " << load.unmatched << " pixels of " << screenshot
             << " show no colour of the palette; they count as neither ink nor background\n";
-    const Rect scan = draw_scan();
-    find_boundary(scan.left, scan.right, scan.top, scan.bottom);
-    if (char_ht <= 0 || char_wt <= 0)
+    if (!capture_area(draw_scan()))
         throw Failure(screenshot + ": nothing drawn in the draw area (Recognize says \"Nothing found in Draw Area\")");
-    scale_char();
 }
 
 int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
