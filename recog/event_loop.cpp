@@ -1,6 +1,7 @@
 // The workbench's event loop: the mouse sampled flat out, the left button
 // dispatched to the first target under the pointer, the right button erasing
 // in either area, and the two-press teach mode.
+#include "recog/core.h"
 #include "recog/recog.h"
 #include "shell/shell.h"
 #include "welcome/welcome.h"
@@ -16,8 +17,6 @@ constexpr std::int16_t erase_colour = 7;
 constexpr std::int16_t brush_radius = 8;
 
 bool pointer_on(WorkbenchButton k) { return strictly_inside(button_face(k), x, y); }
-
-void notice(const char* msg1, const char* msg2) { display_message(message_x, notice_y, msg1, msg2, msg_notice); }
 
 void blank_result_window() { draw_panel_look(result_window()); }
 

@@ -234,6 +234,36 @@ std::vector<DispatchCase> dispatch_cases() {
 INSTANTIATE_TEST_SUITE_P(Faces, Dispatch, ::testing::ValuesIn(dispatch_cases()));
 
 
+// An "L" painted as two strokes, in the draw area or `dx` to the right.
+void paint_l(HeadlessHost& host, int dx) {
+    host.then_pointer(120 + dx, 110, left)
+        .then_glide(120 + dx, 200, 60, left)
+        .then_glide(190 + dx, 200, 60, left)
+        .then_pointer(190 + dx, 200, 0)
+        .then_wait(2);
+}
+
+TEST(Loop, CharacterRecognisedBeforeBackIsStoredAfterComingBack) {
+    headless::TempWorkDir work_dir;
+    HeadlessHost host;
+    char recognised = 0;
+    host.then_key('L').then_wait(1);
+    click_and_settle(host, centre_of(teach_button));
+    paint_l(host, 330);  // the teach area
+    click_and_settle(host, centre_of(teach_button));
+    paint_l(host, 0);
+    click_and_settle(host, centre_of(recognize_button));
+    host.then_do([&](HeadlessHost&) { recognised = recognized_char; });
+    click_back(host);
+    host.then_wait(1);
+    click_and_settle(host, centre_of(store_button));
+    click_back(host);
+    EXPECT_EQ(run_workbench(host, 2).size(), 2u);
+
+    EXPECT_EQ(recognised, 'L');
+    EXPECT_EQ(file_text("UserData.dat"), "L");
+}
+
 // ---- the looks of the button column -----------------------------------------
 
 enum class Look { raised, pressed };
@@ -272,6 +302,7 @@ struct TeachCase {
     std::vector<Key> keys;  // typed before the first action
     std::vector<Act> acts;
     bool mode_on;  // whether the left button paints in the teach area afterwards, with Teach pressed
+    std::string database = {};  // what DataBase.dat holds afterwards
 };
 
 class TeachMode : public ::testing::TestWithParam<TeachCase> {};
@@ -318,6 +349,14 @@ TEST_P(TeachMode, FollowsTheStateTable) {
 
     EXPECT_EQ(!painted.empty(), c.mode_on);
     EXPECT_EQ(teach_look, c.mode_on ? Look::pressed : Look::raised);
+    const std::string database = file_text("DataBase.dat");
+    // one record: the character, "=", 625 cells, CR LF
+    if (c.database.empty()) {
+        EXPECT_EQ(database, "");
+    } else {
+        EXPECT_EQ(database.size(), 629u);
+        EXPECT_EQ(database.substr(0, 2), c.database + "=");
+    }
     EXPECT_FALSE(teach_odd);
     EXPECT_EQ(wipes_left_ink, 0);
 }
@@ -329,11 +368,14 @@ INSTANTIATE_TEST_SUITE_P(
         TeachCase{"RejectedKeyLeavesItOff", {{'-', 0}}, {Act::teach}, false},
         TeachCase{"AcceptedKeyTurnsItOn", {{'A', 0}}, {Act::teach}, true},
         TeachCase{"SecondPressWithNothingDrawnEndsIt", {{'A', 0}}, {Act::teach, Act::teach}, false},
-        TeachCase{"SecondPressAfterDrawingEndsIt", {{'7', 0}}, {Act::teach, Act::paint_teach, Act::teach}, false},
+        TeachCase{"SecondPressAfterDrawingTeachesAndEndsIt", {{'7', 0}},
+                  {Act::teach, Act::paint_teach, Act::teach}, false, "7"},
         TeachCase{"BackEndsItForTheNextVisit", {{'A', 0}}, {Act::teach, Act::back}, false},
         TeachCase{"ClearAreaKeepsItOn", {{'A', 0}}, {Act::teach, Act::paint_teach, Act::clear}, true},
+        TeachCase{"ClearAreaKeepsTheCharacterForTheSecondPress", {{'A', 0}},
+                  {Act::teach, Act::clear, Act::paint_teach, Act::teach}, false, "A"},
         TeachCase{"ExtendedKeyIsRejectedAndItsSecondCodeAnswersTheNextPress", {{0, 75}},
-                  {Act::teach, Act::teach}, true}),
+                  {Act::teach, Act::teach, Act::paint_teach, Act::teach}, false, "K"}),
     [](const ::testing::TestParamInfo<TeachCase>& info) { return std::string(info.param.name); });
 
 // ---- what each action takes ---------------------------------------------------
