@@ -391,10 +391,13 @@ HeadlessHost& watch_hidden_span(HeadlessHost& host, std::uint64_t& first, std::u
     });
 }
 
+enum class Before { nothing, teach_mode, teach_mode_and_ink };
+
 struct SpanCase {
     WorkbenchButton target;
     std::uint8_t key;
     std::uint64_t hidden_ms;
+    Before before = Before::nothing;
 };
 
 class ActionSpan : public ::testing::TestWithParam<SpanCase> {};
@@ -408,7 +411,10 @@ TEST_P(ActionSpan, HidesThePointerForTheWholeActionAndShowsItAgain) {
     std::uint64_t last = 0;
     bool shown_after = false;
     if (c.key != 0) host.then_key(c.key);
-    host.then_wait(1).then_pointer(p.x, p.y, left);
+    host.then_wait(1);
+    if (c.before != Before::nothing) click_and_settle(host, centre_of(teach_button));
+    if (c.before == Before::teach_mode_and_ink) press(host, in_teach_area, left);
+    host.then_pointer(p.x, p.y, left);
     watch_hidden_span(host, first, last).then_pointer(p.x, p.y, 0).then_wait(10);
     host.then_do([&](HeadlessHost&) { shown_after = platform::pointer_visible(); });
     click_back(host);
@@ -423,7 +429,15 @@ INSTANTIATE_TEST_SUITE_P(Actions, ActionSpan,
                                            // pressed 50, the waiting key echoed 1000, the notice 2500
                                            SpanCase{teach_button, '-', 3550},
                                            // pressed 50, echo 1000, accepted 2000, the notice below 2500
-                                           SpanCase{teach_button, 'A', 5550}));
+                                           SpanCase{teach_button, 'A', 5550},
+                                           // the taught notice
+                                           SpanCase{teach_button, 'A', 2500, Before::teach_mode_and_ink},
+                                           // teaching's own notice, then the failure notice
+                                           SpanCase{teach_button, 'A', 5000, Before::teach_mode},
+                                           // pressed 200, raised 200, the empty draw area's notice
+                                           SpanCase{recognize_button, 0, 200 + 200 + 2500},
+                                           // 50, pressed 200, nothing recognised yet, 50
+                                           SpanCase{store_button, 0, 50 + 200 + 2500 + 50}));
 
 TEST(Back, EndsTheLoop200MsAfterThePollThatSawIt) {
     HeadlessHost host;
