@@ -67,6 +67,7 @@ TEST(Brush, StrokeFromTheExtremePositionsInksTheInteriorUpToTheOutlineButNeverIt
     std::vector<std::uint8_t> before;
     std::vector<Change> ink;
     int outline_not_white = -1;
+    bool shown = false;
     host.then_wait(1).then_do([&](HeadlessHost& h) { before = h.snapshot(); });
     host.then_pointer(89, 94, left)
         .then_glide(220, 94, 150, left)
@@ -79,6 +80,7 @@ TEST(Brush, StrokeFromTheExtremePositionsInksTheInteriorUpToTheOutlineButNeverIt
         .then_do([&](HeadlessHost& h) {
             ink = changes(before, h.snapshot());
             outline_not_white = outline_pixels_not(h, draw_outline(), 15);
+            shown = platform::pointer_visible();
         });
     click_back(host);
     run_workbench(host);
@@ -90,6 +92,7 @@ TEST(Brush, StrokeFromTheExtremePositionsInksTheInteriorUpToTheOutlineButNeverIt
         EXPECT_TRUE(contains(on_screen(draw_interior), c.x, c.y)) << c.x << "," << c.y;
     }
     EXPECT_EQ(outline_not_white, 0);
+    EXPECT_TRUE(shown);
     // The first pixel inside the outline is reached on every side.
     EXPECT_EQ(box.left, 81);
     EXPECT_EQ(box.right, 229);
@@ -290,7 +293,7 @@ Look look_of(const std::vector<std::uint8_t>& fresh, const HeadlessHost& h, Work
 
 // ---- teach mode ---------------------------------------------------------------
 
-enum class Act { teach, clear, paint_teach, back };
+enum class Act { teach, clear, paint_teach, erase_teach, back };
 
 struct Key {
     std::uint8_t ascii;
@@ -328,6 +331,10 @@ TEST_P(TeachMode, FollowsTheStateTable) {
                 });
                 break;
             case Act::paint_teach: press(host, in_teach_area, left); break;
+            case Act::erase_teach:
+                press(host, in_teach_area, right);
+                host.then_do([&](HeadlessHost& h) { wipes_left_ink += pixels_not(h, teach_interior(), 7); });
+                break;
             case Act::back:
                 click_back(host);
                 ++visits;
@@ -372,6 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Act::teach, Act::paint_teach, Act::teach}, false, "7"},
         TeachCase{"BackEndsItForTheNextVisit", {{'A', 0}}, {Act::teach, Act::back}, false},
         TeachCase{"ClearAreaKeepsItOn", {{'A', 0}}, {Act::teach, Act::paint_teach, Act::clear}, true},
+        TeachCase{"RightButtonErasesWhileItIsOn", {{'A', 0}}, {Act::teach, Act::paint_teach, Act::erase_teach}, true},
         TeachCase{"ClearAreaKeepsTheCharacterForTheSecondPress", {{'A', 0}},
                   {Act::teach, Act::clear, Act::paint_teach, Act::teach}, false, "A"},
         TeachCase{"ExtendedKeyIsRejectedAndItsSecondCodeAnswersTheNextPress", {{0, 75}},
