@@ -166,9 +166,15 @@ bool check_database(std::FILE* stream, DatabaseCheck& result) {
                     std::to_string(result.records);
         result.findings.push_back({first_count_end, text});
     }
-    if (data_end + 1 < size)
+    if (data_end + 1 < size) {
+        // Records are counted by their "=", as recognition counts them.
+        const auto hidden = static_cast<std::uint64_t>(std::count(stop + 1, bytes.end(), '='));
         result.findings.push_back({data_end, "byte 0x1A ends the data: recognition never sees the " +
-                                                 std::to_string(size - data_end - 1) + " bytes behind it"});
+                                                 std::to_string(size - data_end - 1) + " bytes behind it, with " +
+                                                 (hidden == 0   ? std::string("no record")
+                                                  : hidden == 1 ? std::string("1 record")
+                                                                : std::to_string(hidden) + " records")});
+    }
     std::stable_sort(result.findings.begin(), result.findings.end(),
                      [](const DatabaseFinding& a, const DatabaseFinding& b) { return a.offset < b.offset; });
     return true;

@@ -48,7 +48,7 @@ std::vector<CheckCase> check_cases() {
           "offset 729: record 2: a CR inside the record (the reader drops it)"}},
         {"end_mark_with_data_behind",
          with_inserted(third, "\x1a"),
-         {"offset 1258: byte 0x1A ends the data: recognition never sees the 629 bytes behind it"}},
+         {"offset 1258: byte 0x1A ends the data: recognition never sees the 629 bytes behind it, with 1 record"}},
         {"byte_ff_ends_the_count",
          with_byte(second + 10, '\xff'),
          {"offset 639: byte 0xFF ends the record count: recognition counts 2 of 3 records and never compares record 3"}},
