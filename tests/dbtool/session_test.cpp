@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -148,6 +149,9 @@ TEST_F(TaughtDatabase, RankGivesTheWinnerAndScoreOfTheProgramsFirstRecognition) 
     ASSERT_EQ(program.screenshot, std::filesystem::path("GLYVANTA-0001.png"));
     ASSERT_NE(program.character, 0);
 
+    // Whatever an earlier capture left in the glyph matrix, rank starts from
+    // zero bytes; the drawing leaves the bottom row unreached.
+    std::memset(arr, 'x', sizeof arr);
     const ToolRun run = run_tool({"rank", program.screenshot.string()});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
     EXPECT_EQ(run.err, "");
