@@ -18,6 +18,11 @@ HeadlessHost& HeadlessHost::then(Step step) {
     return *this;
 }
 
+HeadlessHost& HeadlessHost::observe(std::function<void(HeadlessHost&)> observer) {
+    observers_.push_back(std::move(observer));
+    return *this;
+}
+
 HeadlessHost& HeadlessHost::then_do(std::function<void(HeadlessHost&)> action) {
     return then([action = std::move(action)](HeadlessHost& host) {
         action(host);
@@ -141,6 +146,7 @@ void HeadlessHost::stop_graphics() { graphics_open_ = false; }
 void HeadlessHost::run_steps() {
     if (running_steps_) return;
     running_steps_ = true;
+    for (auto& observer : observers_) observer(*this);
     while (next_step_ < steps_.size()) {
         if (!steps_[next_step_](*this)) break;
         ++next_step_;

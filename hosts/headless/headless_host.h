@@ -76,6 +76,10 @@ public:
     HeadlessHost& then_type(const std::string& text);
     // Asks the window to close, as the close button does.
     HeadlessHost& then_close();
+    // Calls `observer` at every call the platform makes into the host, beside
+    // the script and whatever step it is at: for tests that watch the screen
+    // all through a run.
+    HeadlessHost& observe(std::function<void(HeadlessHost&)> observer);
     // Whether every step of the script is done.
     bool script_done() const { return next_step_ >= steps_.size(); }
 
@@ -124,6 +128,7 @@ private:
 
     Options options_;
     std::vector<Step> steps_;
+    std::vector<std::function<void(HeadlessHost&)>> observers_;
     std::size_t next_step_ = 0;
     bool running_steps_ = false;
     bool close_requested_ = false;

@@ -84,30 +84,24 @@ inline std::vector<Line> result_lines(char character, int per) {
 class WindowWatch {
 public:
     explicit WindowWatch(headless::HeadlessHost& host) {
-        host.then([this](headless::HeadlessHost&) {
-            look();
-            return false;
-        });
+        host.observe([this](headless::HeadlessHost&) { look(); });
     }
 
     // Whether the screen showed exactly these lines in the message font and
     // colour, and no other message text, as a whole: before the windows were
     // wiped (or at the end), not on the way to more text.
-    bool showed(const std::vector<Line>& lines) {
+    bool showed(const std::vector<Line>& lines) { return times_showed(lines) > 0; }
+    // How many times the screen showed exactly these lines as a whole.
+    int times_showed(const std::vector<Line>& lines) {
         look();
-        clear_windows();
-        settextstyle(COMPLEX_FONT, HORIZ_DIR, 1);
-        setcolor(12);
-        for (const Line& l : lines)
-            outtextxy(static_cast<std::int16_t>(l.x), static_cast<std::int16_t>(l.y), l.text.c_str());
-        const std::vector<int> expected = message_pixels();
-        clear_windows();
+        const std::vector<int> expected = reference(lines);
+        int times = 0;
         for (std::size_t k = 0; k < seen_.size(); ++k) {
             const bool whole = k + 1 == seen_.size() ||
                                !std::includes(seen_[k + 1].begin(), seen_[k + 1].end(), seen_[k].begin(), seen_[k].end());
-            if (whole && seen_[k] == expected) return true;
+            times += whole && seen_[k] == expected;
         }
-        return false;
+        return times;
     }
     // Whether any message text was shown at all.
     bool showed_anything() {
@@ -127,6 +121,17 @@ private:
         const std::uint8_t* fb = platform::framebuffer();
         for (int k = top * platform::screen_width; k < (bottom + 1) * platform::screen_width; ++k)
             if (fb[k] == 12) lit.push_back(k);
+        return lit;
+    }
+    // The pixels that the lines light when written on empty windows.
+    static std::vector<int> reference(const std::vector<Line>& lines) {
+        clear_windows();
+        settextstyle(COMPLEX_FONT, HORIZ_DIR, 1);
+        setcolor(12);
+        for (const Line& l : lines)
+            outtextxy(static_cast<std::int16_t>(l.x), static_cast<std::int16_t>(l.y), l.text.c_str());
+        std::vector<int> lit = message_pixels();
+        clear_windows();
         return lit;
     }
     static void clear_windows() {
