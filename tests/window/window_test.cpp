@@ -42,6 +42,23 @@ Image picture_at_opening_prompt() {
     return picture;
 }
 
+// What the headless host shows at the main menu with the pointer held at
+// each of `places` (device positions, before the driver's confinement), once
+// the menu has been polling for half a second.
+std::vector<Image> menu_with_pointer_at(const std::vector<std::pair<int, int>>& places) {
+    std::vector<Image> pictures;
+    headless::HeadlessHost host;
+    host.then_key(13).then_until([](headless::HeadlessHost& h) { return h.polls() > 0; });
+    for (const auto& [x, y] : places) {
+        host.then_pointer(x, y).then_wait(500).then_do([&](headless::HeadlessHost&) {
+            pictures.push_back(window_picture());
+        });
+    }
+    host.then_close();
+    EXPECT_EQ(host.run_program(), 0);
+    return pictures;
+}
+
 class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,6 +128,26 @@ TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) 
     ASSERT_TRUE(display_->close_window(*window));
     EXPECT_EQ(glyvanta->wait(), 0);
     EXPECT_EQ(glyvanta->output(), "");
+}
+
+TEST_F(RealWindow, DrawsThePointerWhereTheMouseIsWithinItsConfinement) {
+    // Inside the range, and beyond its top-left corner.
+    const std::vector<std::pair<int, int>> places{{100, 300}, {1, 10}};
+    const std::vector<Image> expected = menu_with_pointer_at(places);
+    ASSERT_EQ(expected.size(), places.size());
+    auto glyvanta = start_program();
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(display_->focus(*window));
+    ASSERT_TRUE(display_->key("Return"));
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        ASSERT_TRUE(display_->move_pointer(*window, places[k].first, places[k].second));
+        // No box is left out: the arrow itself must be in its place.
+        const std::string moment = "pointer-" + std::to_string(k);
+        EXPECT_TRUE(window_shows(*window, expected[k], moment.c_str()));
+    }
+    ASSERT_TRUE(display_->close_window(*window));
+    EXPECT_EQ(glyvanta->wait(), 0);
 }
 
 TEST_F(RealWindow, TheCloseButtonEndsTheProgramDuringTheOpeningScreen) {

@@ -91,6 +91,17 @@ Image shown_framebuffer() {
     return image;
 }
 
+Image window_picture() {
+    Image image = shown_framebuffer();
+    if (platform::pointer_visible()) {
+        platform::draw_pointer_arrow(platform::pointer_x(), platform::pointer_y(),
+                                     [&](int x, int y, platform::Rgb colour) {
+                                         image.pixels[static_cast<std::size_t>(y) * image.width + x] = colour;
+                                     });
+    }
+    return image;
+}
+
 std::optional<Image> read_png(const std::filesystem::path& path) {
     png_image png;
     std::memset(&png, 0, sizeof png);

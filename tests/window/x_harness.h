@@ -31,6 +31,9 @@ struct Image {
 
 // The framebuffer as shown now (palette and background colour, no pointer).
 Image shown_framebuffer();
+// What a window shows now: the framebuffer as shown, and the driver's arrow
+// over it while the pointer is shown.
+Image window_picture();
 
 std::optional<Image> read_png(const std::filesystem::path& path);
 bool write_png(const std::filesystem::path& path, const Image& image);
