@@ -54,7 +54,7 @@ std::string format(const char* pattern, auto... values) {
     return text;
 }
 
-std::string system_error(const std::string& file) { return file + ": " + std::strerror(errno); }
+std::string system_error(const std::string& file, int error = errno) { return file + ": " + std::strerror(error); }
 
 // A record's character as the user reads it: itself when printable, its code otherwise.
 std::string shown_character(char c) {
@@ -71,10 +71,11 @@ std::FILE* open_database(const std::string& file) {
     return stream;
 }
 
-void fail_on_read_error(std::FILE*& stream, const std::string& file) {
-    const bool failed = std::ferror(stream) != 0;
+// Closes the stream; throws when reading it failed (reading a folder, say).
+void close_after_reading(std::FILE*& stream, const std::string& file, bool failed) {
+    const int error = errno;
     close_stream(stream);
-    if (failed) throw Failure(file + ": the file cannot be read");
+    if (failed) throw Failure(system_error(file, error));
 }
 
 // Calls `visit(number, record)` for every record, numbered from 1, and
@@ -87,7 +88,7 @@ std::uint64_t for_each_record(const std::string& file, Visit visit) {
         TextReader counting(stream);
         count = count_records(counting);
     }
-    fail_on_read_error(stream, file);
+    close_after_reading(stream, file, std::ferror(stream) != 0);
 
     stream = open_database(file);
     {
@@ -98,7 +99,7 @@ std::uint64_t for_each_record(const std::string& file, Visit visit) {
             visit(n, record);
         }
     }
-    fail_on_read_error(stream, file);
+    close_after_reading(stream, file, std::ferror(stream) != 0);
     return count;
 }
 
@@ -233,9 +234,7 @@ int run_stats(const Invocation& call, std::ostream& out, std::ostream&) {
 int run_check(const Invocation& call, std::ostream& out, std::ostream&) {
     std::FILE* stream = open_database(call.file);
     DatabaseCheck result;
-    const bool read = check_database(stream, result);
-    close_stream(stream);
-    if (!read) throw Failure(call.file + ": the file cannot be read");
+    close_after_reading(stream, call.file, !check_database(stream, result));
     for (const DatabaseFinding& finding : result.findings)
         out << format("offset %llu: ", static_cast<unsigned long long>(finding.offset)) << finding.text << '\n';
     if (result.findings.empty()) {
