@@ -60,7 +60,7 @@ Box measure_letter(std::int16_t charsize, int weight) {
 }
 
 void draw_icon(int size) {
-    const int weight = std::max(1, size / 40);
+    const int weight = std::max(1, (size + 24) / 36);
     const int relief = std::max(1, size / 64);
     const int room = size * 5 / 8;
     std::int16_t charsize = 10;
@@ -69,8 +69,9 @@ void draw_icon(int size) {
         glyph = measure_letter(--charsize, weight);
 
     cleardevice();
-    const auto last = static_cast<std::int16_t>(size - 1);
-    button(0, 0, last, last, 15, 8, 7);
+    // The button's three-pixel ring lies outside its face.
+    const auto last = static_cast<std::int16_t>(size - 4);
+    button(3, 3, last, last, 15, 8, 7);
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, charsize);
     // The letter's ink centred on the face, standing out as the button does:
     // light from the top left.
