@@ -1,0 +1,136 @@
+// A user's whole journey through the real program in a real window, with
+// real pointer and key events, on an X server of the test's own; and the
+// window manager's close request in the middle of a message's pause.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "hosts/headless/headless_host.h"
+#include "tests/window/journey_harness.h"
+
+namespace glyvanta::window_test {
+namespace {
+
+#if defined(__linux__) && defined(GLYVANTA_WINDOW_BINARY)
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Journey : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kept_ = std::filesystem::current_path();
+        const std::string missing = missing_tools();
+        if (!missing.empty()) GTEST_SKIP() << "a real-window test needs these tools, not installed: " << missing;
+        display_ = std::make_unique<VirtualDisplay>(1024, 768, 24);
+        ASSERT_TRUE(display_->ok()) << display_->error();
+        work_ = std::make_unique<headless::TempWorkDir>();
+    }
+
+    // Starts the program in the working folder and finds its window.
+    std::optional<WindowId> start_program() {
+        Command command = display_->command({GLYVANTA_WINDOW_BINARY});
+        command.cwd = work_->path();
+        command.time_limit_s = 300;
+        command.set_env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+        program_ = std::make_unique<Process>(command);
+        std::optional<WindowId> window = display_->find_window("GLYVANTA");
+        if (window) display_->focus(*window);
+        return window;
+    }
+
+    // Plays the actions in the window, each after the window has come to
+    // show what the headless host showed after the one before.  Returns
+    // whether the window showed every picture; keeps the pictures of the
+    // first that it did not show beside the test program.
+    bool play(const std::vector<journey::Action>& actions,
+              const std::vector<std::optional<Expected>>& expected) {
+        const std::filesystem::path shot = work_->path() / "window.png";
+        for (std::size_t k = 0; k < actions.size(); ++k) {
+            if (!perform(*display_, *window_, actions[k])) {
+                ADD_FAILURE() << "xdotool failed at action " << k;
+                return false;
+            }
+            if (!expected[k]) continue;
+            const Comparison shown = await_expected(*display_, *window_, *expected[k], shot, patience_after(actions[k]));
+            if (shown.equal()) continue;
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const std::string stem = std::string(test->name()) + "-after-action-" + std::to_string(k);
+            std::error_code ignored;
+            std::filesystem::copy_file(shot, kept_ / (stem + "-window.png"),
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
+            write_png(kept_ / (stem + "-headless.png"), picture(*expected[k]));
+            ADD_FAILURE() << "after action " << k << " the window never showed the headless picture: "
+                          << shown.describe() << " (pictures kept as " << stem << "-*.png)";
+            return false;
+        }
+        return true;
+    }
+
+    std::filesystem::path kept_;
+    std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<headless::TempWorkDir> work_;
+    std::unique_ptr<Process> program_;
+    std::optional<WindowId> window_;
+};
+
+TEST_F(Journey, TheWholeJourneyInTheWindowLeavesTheTaughtAndTheStoredCharacter) {
+    const std::vector<journey::Action> actions = journey::full_journey();
+    const std::vector<std::optional<Expected>> expected = expected_pictures(actions);
+    // The screens that must match pixel for pixel outside the pointer's arrow
+    // were seen as they came: nothing painted on them yet.
+    for (std::size_t k = 0; k < actions.size(); ++k) {
+        const std::string& screen = actions[k].screen;
+        if (screen == "menu" || screen == "help" || screen == "credits" || screen == "workbench") {
+            ASSERT_TRUE(expected[k] && expected[k]->ignore.empty() && expected[k]->pointer) << "action " << k;
+        }
+    }
+
+    window_ = start_program();
+    ASSERT_TRUE(window_) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(play(actions, expected));
+
+    EXPECT_EQ(program_->wait(), 0);
+    EXPECT_FALSE(display_->find_window("GLYVANTA", 2)) << "the window is still open";
+    const std::string database = file_text(work_->path() / "DataBase.dat");
+    ASSERT_EQ(database.size(), 629u);
+    EXPECT_EQ(database.substr(0, 2), "L=");
+    EXPECT_EQ(database.substr(627), "\r\n");
+    EXPECT_EQ(database.find_first_not_of(std::string("01\0", 3), 2), 627u) << "cells other than 0, 1 or zero";
+    EXPECT_EQ(file_text(work_->path() / "UserData.dat"), "L");
+}
+
+TEST_F(Journey, TheCloseRequestDuringTheStoreConfirmationKeepsTheStoredCharacter) {
+    const std::vector<journey::Action> actions = journey::to_first_store();
+    std::vector<std::optional<Expected>> expected = expected_pictures(actions);
+    // The confirmation stands during its 3 s pause with the pointer hidden,
+    // and after it with the pointer shown: the picture without the arrow is
+    // that of the pause.
+    ASSERT_TRUE(expected.back() && expected.back()->pointer);
+    expected.back()->pointer.reset();
+
+    window_ = start_program();
+    ASSERT_TRUE(window_) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(play(actions, expected));
+    ASSERT_TRUE(display_->close_window(*window_));
+
+    EXPECT_EQ(program_->wait(), 0);
+    EXPECT_EQ(file_text(work_->path() / "UserData.dat"), "L");
+}
+
+#else
+
+TEST(Journey, NeedsLinuxAndTheWindowProgram) {
+    GTEST_SKIP() << "the real-window tests run on Linux, with the window program built";
+}
+
+#endif
+
+}  // namespace
+}  // namespace glyvanta::window_test
