@@ -265,8 +265,12 @@ void capture_draw_area(const std::string& screenshot, std::ostream& err) {
     const ScreenshotLoad load = load_screenshot(screenshot);
     if (!load.error.empty()) throw Failure(load.error);
     if (load.unmatched > 0)
-        err << "glyvanta-db: warning: " << load.unmatched << " pixels of " << screenshot
-            << " show no colour of the palette; they count as neither ink nor background\n";
+    {
+        const bool one = load.unmatched == 1;
+        err << "glyvanta-db: warning: " << load.unmatched << (one ? " pixel of " : " pixels of ") << screenshot
+            << (one ? " shows no colour of the palette; it counts" : " show no colour of the palette; they count")
+            << " as neither ink nor background\n";
+    }
     if (!capture_area(draw_scan()))
         throw Failure(screenshot + ": nothing drawn in the draw area (Recognize says \"Nothing found in Draw Area\")");
 }

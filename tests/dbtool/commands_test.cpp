@@ -257,3 +257,38 @@ TEST(RankError, EmptyDrawAreaOrDatabaseIsOneLineAndStatusTwo) {
 
 }  // namespace
 }  // namespace glyvanta::test_support
+
+namespace glyvanta::test_support {
+namespace {
+
+TEST(RankWarning, ColoursOutsideThePaletteAreNeitherInkNorBackground) {
+    headless::TempWorkDir dir;
+    write_file("DataBase.dat", record_of('Z', 625, 0));
+    write_block_screenshot("shot.png");
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(read_png_rgb("shot.png", rgb, width, height));
+    // The block's left column and one pixel inside it a little off the ink's
+    // dark grey: the box starts a column later.
+    const auto off_grey = [&](int px, int py) {
+        const auto k = static_cast<std::size_t>(3 * (py * width + px));
+        rgb[k] = rgb[k + 1] = rgb[k + 2] = 86;
+    };
+    for (int py = 100; py <= 199; ++py) off_grey(100, py);
+    off_grey(120, 150);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&image, "off.png", 0, rgb.data(), 0, nullptr));
+
+    const ToolRun run = run_tool({"rank", "off.png"});
+    EXPECT_EQ(run.status, dbtool::status_ok);
+    EXPECT_EQ(run.err, "glyvanta-db: warning: 101 pixels of off.png show no colour of the palette; they count as "
+                       "neither ink nor background\n");
+    EXPECT_EQ(lines_of(run.out).at(0), "drawing in the draw area: columns 101 to 149, rows 100 to 199");
+}
+
+}  // namespace
+}  // namespace glyvanta::test_support
