@@ -22,7 +22,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/glyvanta
+	./$(BUILD)/hosts/window/glyvanta
 
 test: test-release test-asan test-fuzz
 
