@@ -124,6 +124,37 @@ TEST_F(Journey, TheCloseRequestDuringTheStoreConfirmationKeepsTheStoredCharacter
     EXPECT_EQ(file_text(work_->path() / "UserData.dat"), "L");
 }
 
+// PrtSc between two clicks: the events are handled in order, so the file is
+// written once the next screen is up.
+TEST_F(Journey, PrtScBetweenTwoClicksSavesTheScreenWithoutThePointer) {
+    const std::vector<journey::Action> actions = {
+        journey::type(journey::enter, journey::Action::polls, "menu"),
+        journey::press(journey::menu_help, "help"),
+        journey::press(journey::back, "menu"),
+    };
+    const std::vector<std::optional<Expected>> expected = expected_pictures(actions);
+    window_ = start_program();
+    ASSERT_TRUE(window_) << "no window titled GLYVANTA appeared";
+    for (std::size_t k = 0; k < actions.size(); ++k) {
+        if (k > 0) {
+            ASSERT_TRUE(display_->key("Print"));
+        }
+        ASSERT_TRUE(play({actions[k]}, {expected[k]})) << "action " << k;
+    }
+    // The menu and the help screen, each as the headless host showed it: the
+    // window showed the arrow over both, the files hold none.
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::filesystem::path saved = work_->path() / ("GLYVANTA-000" + std::to_string(k + 1) + ".png");
+        const std::optional<Image> image = read_png(saved);
+        ASSERT_TRUE(image) << saved;
+        ASSERT_TRUE(expected[k] && expected[k]->pointer);
+        EXPECT_TRUE(compare(*image, expected[k]->screen).equal()) << saved;
+    }
+    EXPECT_FALSE(std::filesystem::exists(work_->path() / "GLYVANTA-0003.png"));
+    ASSERT_TRUE(display_->close_window(*window_));
+    EXPECT_EQ(program_->wait(), 0);
+}
+
 #else
 
 TEST(Journey, NeedsLinuxAndTheWindowProgram) {
