@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,6 +185,33 @@ public:
 
 private:
     T* value_;
+};
+
+// A file system of two 4 KiB pages mounted in the working directory, which
+// the process works in while the object lives; for a disk that is really
+// full.  Mounting needs root's rights: `mounted()` says whether it worked.
+class SmallDisk {
+public:
+    SmallDisk() : previous_(std::filesystem::current_path()), path_(previous_ / "disk") {
+        std::filesystem::create_directory(path_);
+        mounted_ = mount("glyvanta-test", path_.c_str(), "tmpfs", 0, "size=8k") == 0;
+        if (mounted_) std::filesystem::current_path(path_);
+    }
+    ~SmallDisk() {
+        std::filesystem::current_path(previous_);
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    // Fills what the disk has left.
+    static void fill_up() { write_bytes("filler", std::string(4096, 'f')); }
+    static void make_room() { std::filesystem::remove("filler"); }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+    bool mounted_ = false;
 };
 
 // What a child process came to.

@@ -127,5 +127,20 @@ TEST_F(Store, AFailedWriteKeepsTheFileAndTheCharacter) {
     }
 }
 
+// A full disk: the file keeps its bytes and the character stays held.
+TEST_F(Store, AFullDiskKeepsTheFileAndTheCharacter) {
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string before(4096, 'A');
+    write_bytes(user_file, before);
+    SmallDisk::fill_up();
+    recognized_char = 'k';
+    EXPECT_EQ(store_char(), 0);
+    EXPECT_TRUE(watch_.showed(not_written));
+    EXPECT_EQ(read_bytes(user_file), before);
+    EXPECT_EQ(recognized_char, 'k');
+    EXPECT_EQ(fp1, nullptr);
+}
+
 }  // namespace
 }  // namespace glyvanta::testing

@@ -151,5 +151,26 @@ TEST_F(Teaching, AFailedWriteLeavesOnlyWholeRecords) {
     }
 }
 
+// A full disk: the record's first bytes fill the last free page, the rest
+// fail; the database keeps its whole records and nothing else.
+TEST_F(Teaching, AFullDiskLeavesOnlyWholeRecords) {
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+    std::string before;
+    for (char c : std::string("ABCDEF")) before += record_bytes(c, std::string(625, '0'));  // 3,774 bytes, one page
+    write_bytes(database_file, before);
+    SmallDisk::fill_up();
+    draw_l_in_teach_area();
+    teached_char = 'L';
+    EXPECT_EQ(teach_char(), 0);
+    EXPECT_TRUE(watch_.showed(notice_lines("Error writing Database file", "Try again")));
+    EXPECT_EQ(read_bytes(database_file), before);
+    EXPECT_EQ(fp, nullptr);
+
+    SmallDisk::make_room();
+    EXPECT_EQ(teach_char(), 1);
+    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', flat(arr)));
+}
+
 }  // namespace
 }  // namespace glyvanta::testing
