@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "hosts/window/key_translation.h"
 #include "hosts/window/screen_geometry.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot_file.h"
@@ -32,45 +33,6 @@ std::uint64_t steady_ms() {
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
-struct KeyMapping {
-    SDL_Keycode sdl;
-    platform::Key key;
-};
-
-// The keys that reach the program other than as typed text.
-constexpr KeyMapping key_mappings[] = {
-    {SDLK_RETURN, platform::Key::enter},    {SDLK_KP_ENTER, platform::Key::enter},
-    {SDLK_ESCAPE, platform::Key::escape},   {SDLK_BACKSPACE, platform::Key::backspace},
-    {SDLK_TAB, platform::Key::tab},         {SDLK_F1, platform::Key::f1},
-    {SDLK_F2, platform::Key::f2},           {SDLK_F3, platform::Key::f3},
-    {SDLK_F4, platform::Key::f4},           {SDLK_F5, platform::Key::f5},
-    {SDLK_F6, platform::Key::f6},           {SDLK_F7, platform::Key::f7},
-    {SDLK_F8, platform::Key::f8},           {SDLK_F9, platform::Key::f9},
-    {SDLK_F10, platform::Key::f10},         {SDLK_HOME, platform::Key::home},
-    {SDLK_UP, platform::Key::up},           {SDLK_PAGEUP, platform::Key::page_up},
-    {SDLK_LEFT, platform::Key::left},       {SDLK_RIGHT, platform::Key::right},
-    {SDLK_END, platform::Key::end},         {SDLK_DOWN, platform::Key::down},
-    {SDLK_PAGEDOWN, platform::Key::page_down}, {SDLK_INSERT, platform::Key::insert},
-    {SDLK_DELETE, platform::Key::del},
-};
-
-// The keypad's second meaning while Num Lock is off (with it on, the keypad
-// types digits and a point, which arrive as text).
-constexpr KeyMapping keypad_mappings[] = {
-    {SDLK_KP_7, platform::Key::home},   {SDLK_KP_8, platform::Key::up},
-    {SDLK_KP_9, platform::Key::page_up}, {SDLK_KP_4, platform::Key::left},
-    {SDLK_KP_6, platform::Key::right},  {SDLK_KP_1, platform::Key::end},
-    {SDLK_KP_2, platform::Key::down},   {SDLK_KP_3, platform::Key::page_down},
-    {SDLK_KP_0, platform::Key::insert}, {SDLK_KP_PERIOD, platform::Key::del},
-};
-
-template <std::size_t N>
-const KeyMapping* find_mapping(const KeyMapping (&table)[N], SDL_Keycode sdl) {
-    for (const KeyMapping& mapping : table)
-        if (mapping.sdl == sdl) return &mapping;
-    return nullptr;
-}
-
 std::uint16_t button_bit(std::uint8_t sdl_button) {
     switch (sdl_button) {
         case SDL_BUTTON_LEFT: return 1;
@@ -78,6 +40,15 @@ std::uint16_t button_bit(std::uint8_t sdl_button) {
         case SDL_BUTTON_MIDDLE: return 4;
         default: return 0;
     }
+}
+
+// The buttons held down now, as the window system knows them.
+std::uint16_t buttons_held() {
+    const Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
+    std::uint16_t mask = 0;
+    for (std::uint8_t button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
+        if (state & SDL_BUTTON(button)) mask = static_cast<std::uint16_t>(mask | button_bit(button));
+    return mask;
 }
 
 std::string sdl_error(const char* fallback) {
@@ -241,6 +212,13 @@ bool WindowHost::handle_event(const SDL_Event& event) {
                 move_pointer(mx, my);
             }
             must_redraw_ = true;
+            // A release while another window had the focus may never arrive.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                const std::uint16_t before = pointer_.buttons;
+                pointer_.buttons = buttons_held();
+                return pointer_.buttons != before;
+            }
             return false;
         case SDL_MOUSEMOTION:
             move_pointer(event.motion.x, event.motion.y);
@@ -269,8 +247,7 @@ bool WindowHost::handle_event(const SDL_Event& event) {
 
 void WindowHost::handle_key(const SDL_KeyboardEvent& key) {
     const SDL_Keycode sym = key.keysym.sym;
-    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-    if (enter && (key.keysym.mod & KMOD_ALT)) {
+    if (full_screen_switch(sym, key.keysym.mod)) {
         if (!key.repeat) toggle_full_screen();
         return;
     }
@@ -281,9 +258,7 @@ void WindowHost::handle_key(const SDL_KeyboardEvent& key) {
             std::fprintf(stderr, "glyvanta: the screenshot could not be saved in the current directory\n");
         return;
     }
-    const KeyMapping* mapping = find_mapping(key_mappings, sym);
-    if (!mapping && !(key.keysym.mod & KMOD_NUM)) mapping = find_mapping(keypad_mappings, sym);
-    if (mapping) platform::press_key(mapping->key);
+    if (const std::optional<platform::Key> program = program_key(sym, key.keysym.mod)) platform::press_key(*program);
 }
 
 void WindowHost::move_pointer(int window_x, int window_y) {

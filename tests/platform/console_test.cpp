@@ -25,6 +25,8 @@ struct KeyCase {
     std::vector<int> getch_codes;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << "key " << static_cast<int>(c.key); }
+
 class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyCodes, GetchHandsOverTheCodesDosReports) {
@@ -55,6 +57,11 @@ struct TextCase {
     const char* utf8;
     std::vector<int> getch_codes;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << "text giving";
+    for (int code : c.getch_codes) *os << ' ' << code;
+}
 
 class TypedText : public ::testing::TestWithParam<TextCase> {};
 
@@ -144,6 +151,8 @@ struct LineCase {
     std::string read;  // what successive fgetc calls return
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class ConsoleLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ConsoleLine, IsBuiltFromTheTypeAheadBuffer) {
@@ -188,6 +197,8 @@ struct FlushCase {
     const char* name;
     int (*flush)();
 };
+
+void PrintTo(const FlushCase& c, std::ostream* os) { *os << c.name; }
 
 class FlushKeepsTypeAhead : public ::testing::TestWithParam<FlushCase> {};
 

@@ -107,6 +107,10 @@ struct ConfineCase {
     int reported_x, reported_y;
 };
 
+void PrintTo(const ConfineCase& c, std::ostream* os) {
+    *os << "device (" << c.device_x << ", " << c.device_y << ")";
+}
+
 class Confinement : public ::testing::TestWithParam<ConfineCase> {};
 
 TEST_P(Confinement, HoldsThePointerInsideTheRangesBoundsIncluded) {
@@ -214,6 +218,8 @@ struct VisibilityCase {
     const char* calls;  // 'h' hide, 's' show, after the reset and show of init_mouse
     bool visible;
 };
+
+void PrintTo(const VisibilityCase& c, std::ostream* os) { *os << "calls \"" << c.calls << '"'; }
 
 class Visibility : public ::testing::TestWithParam<VisibilityCase> {};
 

@@ -57,6 +57,8 @@ struct CloseCase {
     std::function<void(HeadlessHost&)> script;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
 class CloseButton : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseButton, EndsTheProgramAtOnceWithStatusZero) {

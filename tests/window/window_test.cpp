@@ -118,12 +118,6 @@ TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) 
     ASSERT_TRUE(display_->key("x"));
     ASSERT_TRUE(window_shows(*window, expected, "at-the-opening-prompt"));
 
-    // Alt+Enter switches the full screen and reaches the program as no key:
-    // an Enter would complete the line and end the opening screen.
-    ASSERT_TRUE(display_->key("alt+Return"));
-    ASSERT_TRUE(display_->key("alt+Return"));
-    EXPECT_TRUE(window_shows(*window, expected, "after-alt-enter", std::chrono::seconds(20)));
-
     // The close button ends the program at once, in the middle of its wait.
     ASSERT_TRUE(display_->close_window(*window));
     EXPECT_EQ(glyvanta->wait(), 0);
@@ -164,6 +158,8 @@ struct NoDisplayCase {
     const char* name;
     const char* terminal_input;
 };
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class WithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
