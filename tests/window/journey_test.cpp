@@ -3,6 +3,7 @@
 // window manager's close request in the middle of a message's pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,19 +125,26 @@ TEST_F(Journey, TheCloseRequestDuringTheStoreConfirmationKeepsTheStoredCharacter
     EXPECT_EQ(file_text(work_->path() / "UserData.dat"), "L");
 }
 
-// PrtSc between two clicks: the events are handled in order, so the file is
-// written once the next screen is up.
-TEST_F(Journey, PrtScBetweenTwoClicksSavesTheScreenWithoutThePointer) {
+// PrtSc between two actions: the events are handled in order, so the file
+// is written by the time the next action shows its effect.
+TEST_F(Journey, PrtScSavesTheScreenWithoutThePointerAndIsNoKeyForTheProgram) {
     const std::vector<journey::Action> actions = {
         journey::type(journey::enter, journey::Action::polls, "menu"),
         journey::press(journey::menu_help, "help"),
         journey::press(journey::back, "menu"),
+        journey::press(journey::menu_main_program, "workbench"),
+        journey::press(journey::teach, {}, journey::Action::prompts),
+        journey::type('L'),
     };
+    // PrtSc at the menu, at the help screen, and at the teach prompt, where
+    // a key would be taken as the character to teach: the L typed after it
+    // must still be the one accepted.
+    const std::size_t prtsc_before[] = {1, 2, 5};
     const std::vector<std::optional<Expected>> expected = expected_pictures(actions);
     window_ = start_program();
     ASSERT_TRUE(window_) << "no window titled GLYVANTA appeared";
     for (std::size_t k = 0; k < actions.size(); ++k) {
-        if (k > 0) {
+        if (std::find(std::begin(prtsc_before), std::end(prtsc_before), k) != std::end(prtsc_before)) {
             ASSERT_TRUE(display_->key("Print"));
         }
         ASSERT_TRUE(play({actions[k]}, {expected[k]})) << "action " << k;
@@ -150,7 +158,8 @@ TEST_F(Journey, PrtScBetweenTwoClicksSavesTheScreenWithoutThePointer) {
         ASSERT_TRUE(expected[k] && expected[k]->pointer);
         EXPECT_TRUE(compare(*image, expected[k]->screen).equal()) << saved;
     }
-    EXPECT_FALSE(std::filesystem::exists(work_->path() / "GLYVANTA-0003.png"));
+    EXPECT_TRUE(read_png(work_->path() / "GLYVANTA-0003.png"));
+    EXPECT_FALSE(std::filesystem::exists(work_->path() / "GLYVANTA-0004.png"));
     ASSERT_TRUE(display_->close_window(*window_));
     EXPECT_EQ(program_->wait(), 0);
 }
