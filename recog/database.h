@@ -97,6 +97,9 @@ struct TemplateRecord {
     char line_end() const { return text[record_text_length - 1]; }
 };
 
+// Recognition sees the records of a file thus: count_records over one reader,
+// then read_record that many times over a second reader on a new stream.
+
 // The counting pass: the number of "=" before the end of the data or a byte
 // 0xFF, counted in a type wide enough for any file.
 std::uint64_t count_records(TextReader& in);
