@@ -181,6 +181,21 @@ TEST_P(WithoutDisplay, ReportsTheGraphicsErrorAndHaltsWithStatusOne) {
         << output.text;
 }
 
+TEST(WithoutDisplayOnATerminal, OneKeyWithoutEchoOrEnterHaltsTheProgram) {
+    headless::TempWorkDir work;
+    Command command;
+    command.argv = {program};
+    command.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    command.set_env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    command.cwd = work.path();
+    const TerminalRun run = run_on_terminal(command, "Press any key to halt:", "k");
+    ASSERT_TRUE(run.prompt_seen) << run.output.text;
+    EXPECT_EQ(run.output.status, 1) << "a single key, without Enter, ends the wait";
+    const std::string after = run.output.text.substr(run.output.text.find("Press any key to halt:"));
+    EXPECT_EQ(after, "Press any key to halt:") << "the key is not echoed";
+    EXPECT_TRUE(run.settings_restored) << "the terminal is left as it was found";
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminal, WithoutDisplay,
                          ::testing::Values(NoDisplayCase{"EmptyInput", ""}, NoDisplayCase{"OneKey", "q"}),
                          [](const ::testing::TestParamInfo<NoDisplayCase>& info) {

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,17 +39,26 @@ std::vector<std::string> with_time_limit(const Command& command) {
     return argv;
 }
 
+// Where the child's standard input and output go.
+struct Streams {
+    int stdout_fd = -1;    // -1: /dev/null
+    int keep_fd = -1;      // a further descriptor the program inherits
+    bool terminal = false;  // both stay on the terminal the child has
+};
+
 // In the child after fork: the environment, the folder and the standard
 // streams as the command asks, then the program.  Never returns.
-[[noreturn]] void exec_command(const Command& command, int stdout_fd, int keep_fd = -1) {
+[[noreturn]] void exec_command(const Command& command, Streams streams) {
     for (const auto& name : command.unset_env) unsetenv(name.c_str());
     for (const auto& [name, value] : command.set_env) setenv(name.c_str(), value.c_str(), 1);
     if (!command.cwd.empty() && chdir(command.cwd.c_str()) != 0) _exit(126);
-    int in = open(command.stdin_path.c_str(), O_RDONLY);
-    if (in >= 0) dup2(in, STDIN_FILENO);
-    if (stdout_fd >= 0) dup2(stdout_fd, STDOUT_FILENO);
-    int null_fd = open("/dev/null", O_WRONLY);
-    if (null_fd >= 0 && stdout_fd < 0) dup2(null_fd, STDOUT_FILENO);
+    if (!streams.terminal) {
+        int in = open(command.stdin_path.c_str(), O_RDONLY);
+        if (in >= 0) dup2(in, STDIN_FILENO);
+        int out = streams.stdout_fd >= 0 ? streams.stdout_fd : open("/dev/null", O_WRONLY);
+        if (out >= 0) dup2(out, STDOUT_FILENO);
+    }
+    const int keep_fd = streams.keep_fd;
     for (int fd = 3; fd < 1024; ++fd)
         if (fd != keep_fd) close(fd);
     std::vector<std::string> argv = with_time_limit(command);
@@ -177,7 +188,7 @@ Output run(const Command& command) {
     if (out_fd < 0) return output;
     std::fflush(nullptr);
     pid_t pid = fork();
-    if (pid == 0) exec_command(command, out_fd);
+    if (pid == 0) exec_command(command, {out_fd});
     close(out_fd);
     if (pid > 0) output.status = wait_for(pid);
     output.text = read_all(out_path);
@@ -186,12 +197,47 @@ Output run(const Command& command) {
     return output;
 }
 
+TerminalRun run_on_terminal(const Command& command, const std::string& prompt, const std::string& keys,
+                            int time_limit_s) {
+    TerminalRun result;
+    int master = -1;
+    std::fflush(nullptr);
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) exec_command(command, {-1, -1, true});
+    if (pid < 0) return result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_s);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // the program has closed the terminal
+        result.output.text.append(buffer, static_cast<std::size_t>(n));
+        if (!result.prompt_seen && result.output.text.find(prompt) != std::string::npos) {
+            result.prompt_seen = true;
+            if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) break;
+        }
+    }
+    result.output.status = wait_for(pid);
+    termios settings;
+    if (tcgetattr(master, &settings) == 0)
+        result.settings_restored = (settings.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+    close(master);
+    return result;
+}
+
 Process::Process(const Command& command) : output_path_(scratch_file("process")) {
     int out_fd = open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out_fd < 0) return;
     std::fflush(nullptr);
     pid_ = fork();
-    if (pid_ == 0) exec_command(command, out_fd);
+    if (pid_ == 0) exec_command(command, {out_fd});
     close(out_fd);
 }
 
@@ -248,7 +294,7 @@ VirtualDisplay::VirtualDisplay(int width, int height, int depth) {
         command.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
                         "-nolisten", "tcp", "-noreset"};
-        exec_command(command, -1, fds[1]);
+        exec_command(command, {-1, fds[1]});
     }
     close(fds[1]);
     if (server_ < 0) {

@@ -82,6 +82,18 @@ struct Output {
 // Runs a command to its end and collects its standard output.
 Output run(const Command& command);
 
+// Runs a command on a terminal of its own (a pseudo-terminal); once its
+// output holds `prompt`, types `keys` there.  `output.text` is all it wrote
+// to the terminal; `settings_restored` tells whether the terminal had echo
+// and line editing on again when the command ended.
+struct TerminalRun {
+    Output output;
+    bool prompt_seen = false;
+    bool settings_restored = false;
+};
+TerminalRun run_on_terminal(const Command& command, const std::string& prompt, const std::string& keys,
+                            int time_limit_s = 60);
+
 // A command running in the background; ended (killed) with the object
 // unless it has been waited for.
 class Process {
