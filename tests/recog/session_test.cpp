@@ -111,5 +111,40 @@ TEST(Session, TeachRecogniseAndStoreThroughMouseAndKeyboard) {
     EXPECT_EQ(watch.times_showed(notice_lines("Unable to recognise the character", "Please teach the software")), 1);
 }
 
+// A record that cannot be written: teaching's own notice, then the loop's,
+// and the database as it was.
+TEST(Session, ATeachingThatCannotBeWrittenSaysSoTwice) {
+    headless::TempWorkDir dir;
+    const std::string before = record_bytes('A', std::string(625, '0'));
+    write_bytes(database_file, before);
+    struct Seen {
+        int status;
+        int write_notices;
+        int loop_notices;
+    };
+    Shared<Seen> out;
+    const auto session = [&] {
+        HeadlessHost host;
+        WindowWatch watch(host);
+        host.then_key(13);
+        click(host, main_program);
+        click(host, teach_button);
+        host.then_key('L');
+        stroke(host, letter_l(419, 94));
+        click(host, teach_button);
+        click(host, back_button);
+        click(host, menu_exit);
+        host.then_key('q');
+        out->status = host.run_program();
+        out->write_notices = watch.times_showed(notice_lines("Error writing Database file", "Try again"));
+        out->loop_notices = watch.times_showed(notice_lines("Error Teaching the software..", "Try again!!"));
+    };
+    ASSERT_EQ(in_child(session, false, before.size() + 100), Child::ran);
+    EXPECT_EQ(out->status, 0);
+    EXPECT_EQ(out->write_notices, 1);
+    EXPECT_EQ(out->loop_notices, 1);
+    EXPECT_EQ(read_bytes(database_file), before);
+}
+
 }  // namespace
 }  // namespace glyvanta::testing
