@@ -24,7 +24,8 @@ build: deps
 run: build
 	./$(BUILD)/hosts/window/glyvanta
 
-test: test-release test-asan test-fuzz
+# The fuzz run comes first so that the suite's own summary closes the output.
+test: test-fuzz test-asan test-release
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
