@@ -39,7 +39,7 @@ test-asan: deps
 test-fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DGLYVANTA_FUZZ=ON -DGLYVANTA_TESTS=OFF -DGLYVANTA_WINDOW=OFF -DGLYVANTA_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target database_fuzzer
 	cd $(FUZZ_BUILD) && ctest --output-on-failure
 
 bench: deps
