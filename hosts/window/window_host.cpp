@@ -33,6 +33,11 @@ std::uint64_t steady_ms() {
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
+// A colour as the texture holds it.
+std::uint32_t argb(platform::Rgb c) {
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
 std::uint16_t button_bit(std::uint8_t sdl_button) {
     switch (sdl_button) {
         case SDL_BUTTON_LEFT: return 1;
@@ -304,10 +309,7 @@ void WindowHost::present_if_due() {
 
 void WindowHost::present() {
     std::uint32_t colours[platform::colour_count];
-    for (int k = 0; k < platform::colour_count; ++k) {
-        const platform::Rgb c = platform::shown_colour(static_cast<std::uint8_t>(k));
-        colours[k] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-    }
+    for (int k = 0; k < platform::colour_count; ++k) colours[k] = argb(platform::shown_colour(static_cast<std::uint8_t>(k)));
     const std::uint8_t* fb = platform::framebuffer();
     for (std::size_t k = 0; k < pixels_.size(); ++k) pixels_[k] = colours[fb[k] & 15];
 
@@ -317,8 +319,7 @@ void WindowHost::present() {
     const int py = platform::pointer_y();
     if (pointer_shown) {
         platform::draw_pointer_arrow(px, py, [&](int sx, int sy, platform::Rgb c) {
-            pixels_[static_cast<std::size_t>(sy) * platform::screen_width + sx] =
-                0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+            pixels_[static_cast<std::size_t>(sy) * platform::screen_width + sx] = argb(c);
         });
     }
     // The system's cursor stays out of the way while the driver's is shown.
