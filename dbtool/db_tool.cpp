@@ -248,7 +248,6 @@ int run_check(const Invocation& call, std::ostream& out, std::ostream&) {
 // ---- rank -------------------------------------------------------------------------------
 
 constexpr std::size_t ranked = 5;
-constexpr std::int16_t threshold = 60;
 
 struct Score {
     std::uint64_t record;
@@ -296,12 +295,12 @@ int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
                       shown_character(scores[k].character).c_str(), scores[k].score,
                       static_cast<unsigned long long>(scores[k].offset));
     const Score& best = scores.front();
-    if (best.score >= threshold)
+    if (best.score >= recognition_threshold)
         out << "Recognize shows \"Recognized character is --> " << shown_character(best.character)
             << "\" and \"Percentage of matching --> " << best.score << "\"\n";
     else
         out << "Recognize shows \"Unable to recognise the character\": the best score, " << best.score
-            << ", is below " << threshold << "\n";
+            << ", is below " << recognition_threshold << "\n";
     return status_ok;
 }
 

@@ -120,6 +120,8 @@ std::int16_t scale_char();
 std::int16_t get_char();
 // 1 when the record was appended, 0 when not.
 std::int16_t teach_char();
+// The lowest score that Recognize reports as a recognised character.
+constexpr std::int16_t recognition_threshold = 60;
 // Score of arr against arr1, 0 … 100.
 std::int16_t match_matrix();
 std::int16_t recog_char();

@@ -9,12 +9,6 @@
 
 namespace glyvanta {
 
-namespace {
-
-constexpr std::int16_t threshold = 60;
-
-}  // namespace
-
 std::int16_t match_matrix() {
     int count = 0;
     for (int k = 0; k < grid_size; ++k)
@@ -74,7 +68,7 @@ std::int16_t recog_char() {
     recognized_char = temp_char;
 
     char recog_message[10];
-    if (recognized_per >= threshold) {
+    if (recognized_per >= recognition_threshold) {
         std::snprintf(recog_message, sizeof recog_message, "%c", recognized_char);
         display_message(message_x, 305, "Recognized character is --> ", recog_message, msg_result_char);
         std::snprintf(recog_message, sizeof recog_message, "%d", recognized_per);
