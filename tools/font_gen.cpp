@@ -252,11 +252,11 @@ int main(int argc, char** argv) {
                "#include \"platform/fonts.h\"\n\n"
                "namespace glyvanta::platform::detail {\n\nnamespace {\n\n";
         for (int k = 3; k < argc; ++k) {
-            std::string spec = argv[k];
-            std::size_t eq = spec.find('=');
-            if (eq == std::string::npos) fail("expected NAME=FILE.jhf, got " + spec);
-            std::string path = spec.substr(eq + 1);
-            write_stroke_font(out, spec.substr(0, eq), parse_jhf(read_text(path), path));
+            std::string font_arg = argv[k];
+            std::size_t eq = font_arg.find('=');
+            if (eq == std::string::npos) fail("expected NAME=FILE.jhf, got " + font_arg);
+            std::string path = font_arg.substr(eq + 1);
+            write_stroke_font(out, font_arg.substr(0, eq), parse_jhf(read_text(path), path));
         }
         write_bitmap_font(out, parse_psf(read_maybe_gzipped(argv[2]), argv[2]));
         out << "\n}  // namespace glyvanta::platform::detail\n";
