@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #include "hosts/headless/headless_host.h"
@@ -62,7 +61,7 @@ void session(benchmark::State& state) {
     for (auto _ : state) {
         headless::TempWorkDir dir;
         headless::HeadlessHost host;
-        journey::play(host, journey::full_journey(), [](const std::string&, headless::HeadlessHost&) {});
+        journey::play(host, journey::full_journey(), [](std::size_t, headless::HeadlessHost&) {});
         try {
             host.run_program();
         } catch (const headless::ScriptExhausted& stuck) {
@@ -74,14 +73,6 @@ void session(benchmark::State& state) {
     }
     state.counters["virtual_ms"] = virtual_ms;
     state.counters["finished"] = finished ? 1 : 0;
-}
-
-// A program run's peak resident memory so far, in KiB.
-long peak_kib() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 }  // namespace
@@ -104,7 +95,7 @@ long peak_of_one_recognition(const std::filesystem::path& dir) {
     open_workbench_with_drawing();
     std::filesystem::current_path(dir);
     recog_char();
-    return peak_kib();
+    return peak_resident_kib();
 }
 
 std::map<int, long> recognition_peaks(const std::map<int, std::filesystem::path>& databases) {

@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
         std::printf("%ld\n", peak_of_one_recognition(argv[2]));
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], session_peak_option) == 0) {
+        std::printf("%ld\n", peak_of_headless_session());
+        return 0;
+    }
     bool window = true;
     for (int k = 1; k < argc; ++k)
         if (std::strcmp(argv[k], "--no-window") == 0) window = false;

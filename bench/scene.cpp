@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -98,6 +99,13 @@ std::size_t read_twice_counting(const std::filesystem::path& file) {
         ::close(fd);
     }
     return count;
+}
+
+long peak_resident_kib(const std::string& pid) {
+    std::ifstream status("/proc/" + pid + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
 }
 
 std::filesystem::path make_temp_dir(const std::string& stem) {

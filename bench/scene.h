@@ -25,6 +25,10 @@ void write_database(const std::filesystem::path& dir, int records);
 // read() into a buffer, counting its '=' bytes.  Returns the count.
 std::size_t read_twice_counting(const std::filesystem::path& file);
 
+// A process's peak resident memory so far, in KiB ("self": this one's);
+// -1 when it cannot be read.
+long peak_resident_kib(const std::string& pid = "self");
+
 // A fresh directory below the system's temporary folder.
 std::filesystem::path make_temp_dir(const std::string& stem);
 

@@ -39,6 +39,10 @@ struct Action {
 
 constexpr std::uint8_t enter = 13;
 
+// Where the pointer stands when the program starts: the headless host puts
+// it there, and a window test moves it there first.
+constexpr Point start_pointer{320, 240};
+
 // The middle of each button the journey presses.
 constexpr Point menu_main_program{314, 200};
 constexpr Point menu_submitted_by{314, 260};

@@ -42,7 +42,10 @@ protected:
         command.set_env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
         program_ = std::make_unique<Process>(command);
         std::optional<WindowId> window = display_->find_window("GLYVANTA");
-        if (window) display_->focus(*window);
+        if (window) {
+            display_->focus(*window);
+            display_->move_pointer(*window, journey::start_pointer.x, journey::start_pointer.y);
+        }
         return window;
     }
 
