@@ -124,6 +124,34 @@ TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) 
     EXPECT_EQ(glyvanta->output(), "");
 }
 
+TEST_F(RealWindow, PresentsThePictureWhileTheProgramPauses) {
+    // The opening screen's prompt blinks in pauses alone, half a second
+    // shown and half a second erased, from 14.2 s on: no key wait, no poll.
+    std::vector<Image> blink;
+    headless::HeadlessHost host;
+    for (std::uint64_t at : {14450u, 14950u}) {
+        host.then_until([at](headless::HeadlessHost& h) { return h.now() >= at; })
+            .then_do([&](headless::HeadlessHost&) { blink.push_back(shown_framebuffer()); });
+    }
+    host.then_close();
+    ASSERT_EQ(host.run_program(), 0);
+    ASSERT_EQ(blink.size(), 2u);
+    ASSERT_FALSE(compare(blink[0], blink[1]).equal()) << "the prompt should blink";
+
+    auto glyvanta = start_program();
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    const std::filesystem::path shot = work_->path() / "window.png";
+    const std::optional<std::size_t> first = display_->await_any_picture(*window, blink, shot, std::chrono::seconds(120));
+    ASSERT_TRUE(first) << "the window never showed the blinking prompt";
+    // And then the other phase of the blink.
+    const std::optional<std::size_t> second =
+        display_->await_any_picture(*window, {blink[1 - *first]}, shot, std::chrono::seconds(20));
+    EXPECT_TRUE(second) << "the window did not follow the blink";
+    ASSERT_TRUE(display_->close_window(*window));
+    EXPECT_EQ(glyvanta->wait(), 0);
+}
+
 TEST_F(RealWindow, DrawsThePointerWhereTheMouseIsWithinItsConfinement) {
     // Inside the range, and beyond its top-left corner.
     const std::vector<std::pair<int, int>> places{{100, 300}, {1, 10}};

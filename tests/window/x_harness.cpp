@@ -423,6 +423,19 @@ Comparison VirtualDisplay::await_picture(WindowId window, const Image& expected,
     return last;
 }
 
+std::optional<std::size_t> VirtualDisplay::await_any_picture(WindowId window, const std::vector<Image>& expected,
+                                                             const std::filesystem::path& png,
+                                                             std::chrono::seconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (std::optional<Image> shot = screenshot(window, png)) {
+            for (std::size_t k = 0; k < expected.size(); ++k)
+                if (compare(*shot, expected[k]).equal()) return k;
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
 }  // namespace glyvanta::window_test
 
 #endif  // __linux__

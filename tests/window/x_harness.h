@@ -166,6 +166,12 @@ public:
     Comparison await_picture(WindowId window, const Image& expected, const std::filesystem::path& png,
                              std::chrono::seconds timeout, std::optional<Box> ignore = std::nullopt) const;
 
+    // Takes screenshots until one equals any of `expected`; the index of the
+    // picture it equals, or nothing when the time is up.
+    std::optional<std::size_t> await_any_picture(WindowId window, const std::vector<Image>& expected,
+                                                 const std::filesystem::path& png,
+                                                 std::chrono::seconds timeout) const;
+
 private:
     bool tool(std::vector<std::string> argv, int time_limit_s = 20) const;
 
