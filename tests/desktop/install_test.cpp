@@ -4,13 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <algorithm>
 #include <vector>
 #include <string>
 
 #include "hosts/headless/headless_host.h"
+#include "tests/support/file_text.h"
 #include "platform/host.h"
 #include "tests/window/x_harness.h"
 
@@ -19,10 +18,7 @@ namespace {
 
 #if defined(__linux__) && defined(GLYVANTA_WINDOW_BINARY)
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::file_text;
 
 class Install : public ::testing::Test {
 protected:

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "hosts/headless/headless_host.h"
+#include "tests/support/file_text.h"
 #include "tests/window/journey_harness.h"
 
 namespace glyvanta::window_test {
@@ -18,10 +17,7 @@ namespace {
 
 #if defined(__linux__) && defined(GLYVANTA_WINDOW_BINARY)
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::file_text;
 
 class Journey : public ::testing::Test {
 protected:
