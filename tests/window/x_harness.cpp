@@ -221,6 +221,12 @@ TerminalRun run_on_terminal(const Command& command, const std::string& prompt, c
         result.output.text.append(buffer, static_cast<std::size_t>(n));
         if (!result.prompt_seen && result.output.text.find(prompt) != std::string::npos) {
             result.prompt_seen = true;
+            // The program turns echo off only after its prompt is out: a key
+            // typed before that would be echoed by the terminal itself.
+            termios now;
+            while (std::chrono::steady_clock::now() < deadline && tcgetattr(master, &now) == 0 &&
+                   (now.c_lflag & ECHO) != 0)
+                poll(nullptr, 0, 1);
             if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) break;
         }
     }
