@@ -1,5 +1,7 @@
 #include "hosts/window/window_host.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <conio.h>
 #include <io.h>
 #else
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,6 +81,23 @@ WindowHost::WindowHost() : pixels_(static_cast<std::size_t>(platform::screen_wid
     steady_ms();
 }
 
+namespace {
+
+// The file descriptor of the window's connection to its X server, or -1.
+int window_system_fd(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+#else
+    (void)window;
+#endif
+    return -1;
+}
+
+}  // namespace
+
 WindowHost::~WindowHost() {
     destroy_window();
     SDL_Quit();
@@ -119,6 +139,7 @@ std::string WindowHost::start_graphics() {
     }
     SDL_SetWindowMinimumSize(window_, platform::screen_width / 4, platform::screen_height / 4);
     SDL_StartTextInput();
+    input_fd_ = window_system_fd(window_);
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
     move_pointer(mx, my);
@@ -136,6 +157,7 @@ void WindowHost::destroy_window() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    input_fd_ = -1;
     if (was_open || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -181,12 +203,40 @@ void WindowHost::wait_input(std::uint32_t max_ms) {
 // idle; it then reports the input as it is after that rest.  (Resting and
 // then looking costs the processor far less than waiting on the window
 // system for input.)
+//
+// Where the window system's connection is known, the rest ends early when
+// input arrives on it, and the window system is asked for events only then
+// (and every few milliseconds all the same, for what the window system
+// library makes up by itself): a quiet poll then costs one system call.
 void WindowHost::poll_tick() {
     if (!window_) return;
-    if (idle_poll_) std::this_thread::sleep_for(std::chrono::microseconds(900));
+    constexpr int ask_anyway_after = 8;
+    if (idle_poll_ && !rest_for_input() && ++quiet_polls_ < ask_anyway_after) {
+        present_if_due();
+        return;
+    }
+    quiet_polls_ = 0;
     idle_poll_ = !handle_events(true);
     present_if_due();
 }
+
+// Rests for almost a millisecond; returns whether input may have come.
+bool WindowHost::rest_for_input() {
+    constexpr long rest_us = 900;
+#if !defined(_WIN32)
+    if (input_fd_ >= 0) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(input_fd_, &readable);
+        timeval rest{0, rest_us};
+        return select(input_fd_ + 1, &readable, nullptr, nullptr, &rest) != 0;
+    }
+#endif
+    std::this_thread::sleep_for(std::chrono::microseconds(rest_us));
+    return true;
+}
+
+
 
 void WindowHost::wait_event(std::uint32_t ms) {
     if (picture_stale()) ms = std::min(ms, std::max<std::uint32_t>(until_present_allowed(), 1));

@@ -56,6 +56,8 @@ private:
     // Waits for a window event, at most `ms` (and no longer than a stale
     // picture may wait for its presentation).
     void wait_event(std::uint32_t ms);
+    // The driver's rest in an idle poll; returns whether input may have come.
+    bool rest_for_input();
     void destroy_window();
 
     SDL_Window* window_ = nullptr;
@@ -73,6 +75,10 @@ private:
     bool system_cursor_shown_ = true;
     // Whether the latest poll found no new input.
     bool idle_poll_ = false;
+    // Idle polls since the window system was last asked for its events.
+    int quiet_polls_ = 0;
+    // The connection to the window system, to wait on for input; -1 where unknown.
+    int input_fd_ = -1;
     platform::PointerSample pointer_;
 };
 
