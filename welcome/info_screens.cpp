@@ -70,10 +70,9 @@ void caption_ellipse(std::int16_t cy, const char* first, std::int16_t first_x, s
 
 }  // namespace
 
-Rect back_face() {
-    return {static_cast<std::int16_t>(half_x() + 165), static_cast<std::int16_t>(half_y() + 205),
-            static_cast<std::int16_t>(max_x - 55), static_cast<std::int16_t>(half_y() + 225)};
-}
+// The Back button of these screens stands where the workbench's does, at the
+// foot of its button column.
+Rect back_face() { return button_face(back_button); }
 
 std::int16_t help() {
     show_info_screen(display_help);
