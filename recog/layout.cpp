@@ -25,10 +25,6 @@ Label label(const char* text, int lx, int ly) {
 
 }  // namespace
 
-bool strictly_inside(const Rect& r, std::int16_t px, std::int16_t py) {
-    return r.left < px && px < r.right && r.top < py && py < r.bottom;
-}
-
 Rect draw_panel() { return rect(half_x() - 265, half_y() - 155, half_x() - 65, half_y() - 5); }
 Rect teach_panel() { return rect(half_x() + 65, half_y() - 155, max_x - 55, half_y() - 5); }
 Rect draw_outline() { return rect(80, 84, 230, 234); }
@@ -70,9 +66,5 @@ Caption area_caption(AreaCaption k) {
 
 Label teach_prompt() { return label("Enter the character -->", 60, half_y() + 65); }
 Label teach_cursor() { return label("_", 290, half_y() + 65); }
-
-void draw_panel_look(const Rect& face) { button(face.left, face.top, face.right, face.bottom, 8, 8, 7); }
-void draw_raised_look(const Rect& face) { button(face.left, face.top, face.right, face.bottom, 15, 8, 7); }
-void draw_pressed_look(const Rect& face) { press_button(face.left, face.top, face.right, face.bottom, 8, 7); }
 
 }  // namespace glyvanta

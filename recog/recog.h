@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "welcome/welcome.h"
+
 namespace glyvanta {
 
 // ---- workbench geometry ------------------------------------------------------
@@ -11,17 +13,6 @@ namespace glyvanta {
 // bottom, all inclusive.  Most follow the screen's largest coordinates
 // (max_x, max_y); the area outlines, the draw panel's captions and the scan
 // rectangles are absolute numbers.
-
-struct Rect {
-    std::int16_t left;
-    std::int16_t top;
-    std::int16_t right;
-    std::int16_t bottom;
-    bool operator==(const Rect&) const = default;
-};
-
-// A point strictly inside a rectangle, never on its edge.
-bool strictly_inside(const Rect& r, std::int16_t px, std::int16_t py);
 
 Rect draw_panel();
 Rect teach_panel();
@@ -73,13 +64,6 @@ Label teach_cursor();
 // y 395 in the message window.
 constexpr std::int16_t message_x = 60;
 constexpr std::int16_t notice_y = 395;
-
-// The bevelled looks over a face: the panel look of the panels and windows,
-// the raised look of a clickable button, and the pressed look of a click
-// (the ring only).
-void draw_panel_look(const Rect& face);
-void draw_raised_look(const Rect& face);
-void draw_pressed_look(const Rect& face);
 
 // A button's label at its place, in the text style and colour in force.
 void draw_button_label(WorkbenchButton k);

@@ -65,4 +65,12 @@ std::int16_t press_button(std::int16_t x1, std::int16_t y1, std::int16_t x2, std
     return 0;
 }
 
+bool strictly_inside(const Rect& r, std::int16_t px, std::int16_t py) {
+    return r.left < px && px < r.right && r.top < py && py < r.bottom;
+}
+
+void draw_panel_look(const Rect& face) { button(face.left, face.top, face.right, face.bottom, 8, 8, 7); }
+void draw_raised_look(const Rect& face) { button(face.left, face.top, face.right, face.bottom, 15, 8, 7); }
+void draw_pressed_look(const Rect& face) { press_button(face.left, face.top, face.right, face.bottom, 8, 7); }
+
 }  // namespace glyvanta
