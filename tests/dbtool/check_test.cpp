@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ struct CheckCase {
     std::string bytes;
     std::vector<std::string> findings;  // the lines check prints for them, in order
 };
+
+// Cases read by their names in the test output.
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<CheckCase> check_cases() {
     const std::string cell_rule = " is not \"0\", \"1\" or the zero byte";

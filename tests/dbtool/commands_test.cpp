@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +129,9 @@ struct ErrorCase {
     const char* message;  // the error line after "glyvanta-db: "
 };
 
+// Cases read by their names in the test output.
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class ToolError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ToolError, IsOneLineOnStandardErrorAndStatusTwo) {
@@ -196,6 +201,9 @@ struct RankCase {
     std::vector<std::string> ranked;  // record, character, score, offset of each line
     std::string verdict;
 };
+
+// Cases read by their names in the test output.
+void PrintTo(const RankCase& c, std::ostream* os) { *os << c.name; }
 
 const RankCase rank_cases[] = {
     // Scores are ⌊4 × equal cells / 25⌋ against 625 ink cells.

@@ -36,6 +36,8 @@ struct FileCase {
     std::vector<Expected> records;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string two = record_bytes('A', zeros) + record_bytes('7', ones);
 
 const FileCase file_cases[] = {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -308,6 +310,8 @@ struct TeachCase {
     std::string database = {};  // what DataBase.dat holds afterwards
 };
 
+void PrintTo(const TeachCase& c, std::ostream* os) { *os << c.name; }
+
 class TeachMode : public ::testing::TestWithParam<TeachCase> {};
 
 const Point in_teach_area{480, 160};
@@ -544,6 +548,8 @@ struct LookCase {
     std::uint8_t key;
     std::vector<LookSample> samples;
 };
+
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 
 class ActionLooks : public ::testing::TestWithParam<LookCase> {};
 
