@@ -11,14 +11,6 @@ namespace glyvanta {
 
 namespace {
 
-std::int16_t half_x() { return static_cast<std::int16_t>(max_x / 2); }
-std::int16_t half_y() { return static_cast<std::int16_t>(max_y / 2); }
-
-Rect rect(int left, int top, int right, int bottom) {
-    return {static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
-            static_cast<std::int16_t>(bottom)};
-}
-
 Label label(const char* text, int lx, int ly) {
     return {text, static_cast<std::int16_t>(lx), static_cast<std::int16_t>(ly)};
 }

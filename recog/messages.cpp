@@ -43,7 +43,7 @@ std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1,
         const Kind& kind = kinds[flag];
         delay1 = kind.delay1;
         delay2 = kind.delay2;
-        if (kind.same_line) shift_x = static_cast<std::int16_t>(max_x / 2 - 25);
+        if (kind.same_line) shift_x = static_cast<std::int16_t>(half_x() - 25);
         shift_y = kind.shift_y;
         wipe = kind.wipe;
     }

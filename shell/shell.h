@@ -15,6 +15,10 @@ namespace glyvanta {
 // Largest x and y of the screen (639 and 479), set once by init_graph.
 extern std::int16_t max_x;
 extern std::int16_t max_y;
+// max_x / 2 and max_y / 2, truncating (319 and 239): most layout positions
+// are written from these.
+inline std::int16_t half_x() { return static_cast<std::int16_t>(max_x / 2); }
+inline std::int16_t half_y() { return static_cast<std::int16_t>(max_y / 2); }
 
 // The glyph matrices: the latest capture and the template being compared.
 constexpr int grid_size = 25;

@@ -36,9 +36,6 @@ constexpr const char* guide_line = " Prof. Noor Imaginary";
 constexpr const char* guide_post_line = "  Reader, Dept. of Computer Engineering";
 constexpr const char* institution_line = " Fictitious Institute of Technology, Nowhere ";
 
-std::int16_t half_x() { return static_cast<std::int16_t>(max_x / 2); }
-std::int16_t half_y() { return static_cast<std::int16_t>(max_y / 2); }
-
 // Both information screens: cleared, framed, bannered, filled, then Back.
 void show_info_screen(std::int16_t (*contents)()) {
     hide_mouse();

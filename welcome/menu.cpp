@@ -21,18 +21,13 @@ struct MenuEntry {
     std::int16_t label_y;
 };
 
-Rect rect(int left, int top, int right, int bottom) {
-    return {static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
-            static_cast<std::int16_t>(bottom)};
-}
-
 // The buttons top to bottom, in the order they are drawn and tested.  The
 // faces follow the screen's centre; the hit rectangles of the first two are
 // fixed numbers (a centre of 320, 240), one pixel right of and below their
 // faces on the 640 × 480 screen, while Help and Exit fire inside their faces.
 MenuEntry menu_entry(MenuButton k) {
-    const int cx = max_x / 2;
-    const int cy = max_y / 2;
+    const int cx = half_x();
+    const int cy = half_y();
     const int top = cy - 60 + 60 * k;
     const Rect face = rect(cx - 85, top, cx + 75, top + 40);
     const auto label_y = static_cast<std::int16_t>(top + 10);

@@ -19,6 +19,12 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// A rectangle from coordinates worked out in int.
+inline Rect rect(int left, int top, int right, int bottom) {
+    return {static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
+            static_cast<std::int16_t>(bottom)};
+}
+
 // A point strictly inside a rectangle, never on its edge.
 bool strictly_inside(const Rect& r, std::int16_t px, std::int16_t py);
 
