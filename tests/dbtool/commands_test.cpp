@@ -284,12 +284,7 @@ TEST(RankWarning, ColoursOutsideThePaletteAreNeitherInkNorBackground) {
     };
     for (int py = 100; py <= 199; ++py) off_grey(100, py);
     off_grey(120, 150);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_TRUE(png_image_write_to_file(&image, "off.png", 0, rgb.data(), 0, nullptr));
+    ASSERT_TRUE(write_png_rgb("off.png", rgb, width, height));
 
     const ToolRun run = run_tool({"rank", "off.png"});
     EXPECT_EQ(run.status, dbtool::status_ok);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,25 +11,12 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "tests/support/png_file.h"
 
 namespace glyvanta::test_support {
 
 inline std::filesystem::path golden_path(const std::string& name) {
     return std::filesystem::path(GLYVANTA_TEST_DATA_DIR) / "golden" / (name + ".png");
-}
-
-inline bool read_png_rgb(const std::filesystem::path& path, std::vector<std::uint8_t>& rgb, int& width,
-                         int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.string().c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
 }
 
 // Whether the picture on the screen now equals the golden `name`, pixel for

@@ -1,10 +1,11 @@
 #include "tests/window/x_harness.h"
 
+#include "tests/support/png_file.h"
+
 #if defined(__linux__)
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -114,17 +115,9 @@ Image window_picture() {
 }
 
 std::optional<Image> read_png(const std::filesystem::path& path) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return std::nullopt;
-    }
-    Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+    std::vector<std::uint8_t> bytes;
+    Image image{0, 0, {}};
+    if (!test_support::read_png_rgb(path, bytes, image.width, image.height)) return std::nullopt;
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
     for (std::size_t k = 0; k < image.pixels.size(); ++k)
         image.pixels[k] = {bytes[3 * k], bytes[3 * k + 1], bytes[3 * k + 2]};
@@ -132,15 +125,9 @@ std::optional<Image> read_png(const std::filesystem::path& path) {
 }
 
 bool write_png(const std::filesystem::path& path, const Image& image) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
     std::vector<std::uint8_t> bytes;
     for (const auto& p : image.pixels) bytes.insert(bytes.end(), {p.r, p.g, p.b});
-    return png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+    return test_support::write_png_rgb(path, bytes, image.width, image.height);
 }
 
 Box pointer_box(int x, int y) {
