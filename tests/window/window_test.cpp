@@ -191,13 +191,19 @@ void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class WithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(WithoutDisplay, ReportsTheGraphicsErrorAndHaltsWithStatusOne) {
-    headless::TempWorkDir work;
+// The program started in `work` with no display of any kind to reach.
+Command without_display(const headless::TempWorkDir& work) {
     Command command;
     command.argv = {program};
     command.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     command.set_env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
     command.cwd = work.path();
+    return command;
+}
+
+TEST_P(WithoutDisplay, ReportsTheGraphicsErrorAndHaltsWithStatusOne) {
+    headless::TempWorkDir work;
+    Command command = without_display(work);
     command.time_limit_s = 60;
     if (*GetParam().terminal_input) {
         std::ofstream(work.path() / "keys") << GetParam().terminal_input;
@@ -211,11 +217,7 @@ TEST_P(WithoutDisplay, ReportsTheGraphicsErrorAndHaltsWithStatusOne) {
 
 TEST(WithoutDisplayOnATerminal, OneKeyWithoutEchoOrEnterHaltsTheProgram) {
     headless::TempWorkDir work;
-    Command command;
-    command.argv = {program};
-    command.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    command.set_env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
-    command.cwd = work.path();
+    const Command command = without_display(work);
     const TerminalRun run = run_on_terminal(command, "Press any key to halt:", "k");
     ASSERT_TRUE(run.prompt_seen) << run.output.text;
     EXPECT_EQ(run.output.status, 1) << "a single key, without Enter, ends the wait";
