@@ -120,7 +120,7 @@ std::vector<std::uint8_t> HeadlessHost::snapshot() const {
     return std::vector<std::uint8_t>(fb, fb + platform::screen_width * platform::screen_height);
 }
 
-std::vector<platform::Rgb> HeadlessHost::shown_picture() const {
+std::vector<platform::Rgb> HeadlessHost::shown_picture() {
     const std::uint8_t* fb = platform::framebuffer();
     std::vector<platform::Rgb> picture(static_cast<std::size_t>(platform::screen_width) * platform::screen_height);
     for (std::size_t k = 0; k < picture.size(); ++k) picture[k] = platform::shown_colour(fb[k]);

@@ -105,7 +105,7 @@ public:
     bool waiting_for_key() const { return waiting_for_key_; }
     // The picture as a viewer sees it: one colour per pixel, row-major,
     // through the palette and the background colour, without the pointer.
-    std::vector<platform::Rgb> shown_picture() const;
+    static std::vector<platform::Rgb> shown_picture();
     // Writes the picture to a PNG file; false when it cannot be written.
     bool save_png(const std::filesystem::path& path) const;
 

@@ -1,5 +1,6 @@
 #include "tests/window/x_harness.h"
 
+#include "hosts/headless/headless_host.h"
 #include "tests/support/png_file.h"
 
 #if defined(__linux__)
@@ -96,11 +97,7 @@ std::string read_all(const std::filesystem::path& path) {
 // ---- pictures -------------------------------------------------------------------
 
 Image shown_framebuffer() {
-    Image image{platform::screen_width, platform::screen_height, {}};
-    const std::uint8_t* fb = platform::framebuffer();
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    for (std::size_t k = 0; k < image.pixels.size(); ++k) image.pixels[k] = platform::shown_colour(fb[k]);
-    return image;
+    return Image{platform::screen_width, platform::screen_height, headless::HeadlessHost::shown_picture()};
 }
 
 Image window_picture() {
