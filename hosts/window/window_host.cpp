@@ -330,12 +330,9 @@ void WindowHost::toggle_full_screen() {
     must_redraw_ = true;
 }
 
-// The close button: everything written so far reaches its file, then the
-// program ends with status 0, wherever it was.
-void WindowHost::close_program() {
-    std::fflush(nullptr);
-    end_program(0);
-}
+// The close button: the program ends with status 0, wherever it was, with
+// everything written so far in its file (end_program flushes every stream).
+void WindowHost::close_program() { end_program(0); }
 
 // ---- presenting ---------------------------------------------------------------
 
