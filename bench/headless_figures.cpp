@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "bench/scene.h"
 #include "hosts/headless/headless_host.h"
 #include "recog/recog.h"
 #include "shell/shell.h"
-#include "bench/scene.h"
+#include "tests/support/temp_work_dir.h"
 #include "tests/window/journey.h"
 
 namespace glyvanta::bench {
@@ -59,7 +60,7 @@ void session(benchmark::State& state) {
     double virtual_ms = 0;
     bool finished = true;
     for (auto _ : state) {
-        headless::TempWorkDir dir;
+        test_support::TempWorkDir dir;
         headless::HeadlessHost host;
         journey::play(host, journey::full_journey(), [](std::size_t, headless::HeadlessHost&) {});
         try {

@@ -15,6 +15,7 @@
 
 #include "bench/scene.h"
 #include "hosts/headless/headless_host.h"
+#include "tests/support/temp_work_dir.h"
 #include "tests/window/journey_harness.h"
 
 namespace glyvanta::bench {
@@ -61,7 +62,7 @@ Session play_session(const VirtualDisplay& display) {
     Session session;
     const std::vector<journey::Action> actions = journey::full_journey();
     const std::vector<std::optional<Expected>> expected = expected_pictures(actions);
-    headless::TempWorkDir work;
+    test_support::TempWorkDir work;
     Process program(program_command(display, work.path()));
     const std::optional<WindowId> window = display.find_window("GLYVANTA");
     if (!window) {
@@ -145,7 +146,7 @@ FirstFrame first_frame(const VirtualDisplay& display) {
     Display* x = XOpenDisplay(display.name().c_str());
     if (!x) return times;
     XSetErrorHandler(ignore_error);
-    headless::TempWorkDir work;
+    test_support::TempWorkDir work;
     const auto start = Clock::now();
     Process program(program_command(display, work.path()));
     // Looked for afresh every time: the window the program keeps need not
@@ -183,7 +184,7 @@ const char* const idle_screens[][2] = {{"menu", "main menu"}, {"workbench", "wor
 }  // namespace
 
 long peak_of_headless_session() {
-    headless::TempWorkDir work;
+    test_support::TempWorkDir work;
     headless::HeadlessHost host;
     journey::play(host, journey::full_journey(), [](std::size_t, headless::HeadlessHost&) {});
     host.run_program();

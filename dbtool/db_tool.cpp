@@ -12,14 +12,14 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "common/state.h"
 #include "dbtool/screenshot.h"
-#include "platform/host.h"
+#include "platform/exchange.h"
 #include "platform/platform.h"
 #include "recog/core.h"
 #include "recog/database.h"
 #include "recog/database_check.h"
 #include "recog/recog.h"
-#include "shell/shell.h"
 
 namespace glyvanta::dbtool {
 

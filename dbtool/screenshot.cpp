@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/exchange.h"
 #include "platform/platform.h"
 
 namespace glyvanta::dbtool {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/exchange.h"
 #include "platform/host.h"
+#include "platform/parts.h"
 #include "platform/platform.h"
 
 namespace glyvanta {
@@ -99,15 +101,15 @@ bool push_key(std::uint8_t ascii, std::uint8_t scan) {
 
 int keys_waiting() { return static_cast<int>(console().type_ahead.size()); }
 
-void reset_console() {
+}  // namespace platform
+
+void platform::detail::reset_console() {
     auto& c = console();
     c.type_ahead.clear();
     c.pending_scan = -1;
     discard_console_line();
     c.next = 1;
 }
-
-}  // namespace platform
 
 void delay(std::uint16_t milliseconds) { platform::host().pause(milliseconds); }
 

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/exchange.h"
+#include "platform/host.h"
+#include "platform/parts.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 
@@ -311,28 +314,25 @@ void fillellipse(std::int16_t x, std::int16_t y, std::int16_t xradius, std::int1
     touch();
 }
 
-namespace platform {
+namespace platform::detail {
 
+// The text style's fields belong to the text renderer, which resets them.
 void reset_surface() {
     auto& s = surface();
     std::memset(s.pixels, 0, sizeof s.pixels);
     s.active = false;
     s.result = grOk;
-    s.viewport = detail::Viewport{};
+    s.viewport = Viewport{};
     s.colour = 15;
     s.background = 0;
     s.line_style = SOLID_LINE;
     s.thickness = NORM_WIDTH;
     s.fill_pattern = SOLID_FILL;
     s.fill_colour = 15;
-    s.font = DEFAULT_FONT;
-    s.direction = HORIZ_DIR;
-    s.char_size = 1;
     start_error().clear();
-    detail::reset_text();
     touch();
 }
 
-}  // namespace platform
+}  // namespace platform::detail
 
 }  // namespace glyvanta

@@ -1,7 +1,7 @@
 // Key codes as a PC keyboard hands them over, and typed text in code page 437.
 #include "platform/keyboard.h"
 
-#include "platform/host.h"
+#include "platform/exchange.h"
 
 namespace glyvanta::platform {
 

@@ -3,7 +3,9 @@
 // It keeps no queue of clicks: a poll reports the buttons as they are.
 #include <algorithm>
 
+#include "platform/exchange.h"
 #include "platform/host.h"
+#include "platform/parts.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 
@@ -46,12 +48,15 @@ bool pointer_visible() { return driver().visibility == 0 && graphics_active(); }
 int pointer_x() { return confined_x(host().pointer().x); }
 int pointer_y() { return confined_y(host().pointer().y); }
 
-void reset_mouse_driver() { driver() = Driver{}; }
-
 // Set by the headless host: whether a driver answers function 0.
 bool& mouse_driver_installed() {
     static bool installed = true;
     return installed;
+}
+
+void detail::reset_mouse_driver() {
+    driver() = Driver{};
+    mouse_driver_installed() = true;
 }
 
 }  // namespace platform
@@ -82,7 +87,7 @@ int int86(int intno, REGS* inregs, REGS* outregs) {
             case 3: {
                 platform::host().poll_tick();
                 platform::PointerSample sample = platform::host().pointer();
-                regs.x.bx = sample.buttons & 7u;
+                regs.x.bx = sample.buttons & platform::mouse_buttons;
                 regs.x.cx = static_cast<std::uint16_t>(confined_x(sample.x));
                 regs.x.dx = static_cast<std::uint16_t>(confined_y(sample.y));
                 break;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/machine.h"
+
 #if defined(__GNUC__)
 #define GLYVANTA_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
 #else
@@ -109,28 +111,5 @@ union REGS {
 // and copies the registers as the handler left them into `outregs`.  Only
 // the mouse driver's interrupt 0x33 is served.
 int int86(int intno, REGS* inregs, REGS* outregs);
-
-}  // namespace glyvanta
-
-// ---- mouse access -------------------------------------------------------------
-
-namespace glyvanta {
-
-// Register blocks of every mouse driver call, and the pointer position of
-// the latest poll.
-extern REGS i;
-extern REGS o;
-extern std::int16_t x;
-extern std::int16_t y;
-
-// 1 when a driver answers (the pointer is then shown), 0 when not.
-std::int16_t init_mouse();
-// Confines the pointer to x 5 … max_x − 5 and y 75 … max_y − 5.
-std::int16_t restrict_mouse();
-std::int16_t hide_mouse();
-std::int16_t show_mouse();
-// The poll every waiting loop makes at the start of each pass: returns the
-// button mask, and stores the position in `x` and `y`.
-std::int16_t poll_mouse();
 
 }  // namespace glyvanta

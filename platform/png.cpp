@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/exchange.h"
 
 namespace glyvanta::platform {
 

@@ -1,13 +1,14 @@
 // The platform's state back to a fresh program start, and the driver's arrow.
-#include "platform/host.h"
-#include "platform/surface.h"
+#include "platform/exchange.h"
+#include "platform/parts.h"
 
 namespace glyvanta::platform {
 
 void reset() {
-    reset_surface();
-    reset_console();
-    reset_mouse_driver();
+    detail::reset_surface();
+    detail::reset_text();
+    detail::reset_console();
+    detail::reset_mouse_driver();
 }
 
 namespace detail {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/host.h"
+#include "platform/machine.h"
 
 namespace glyvanta::platform::detail {
 
@@ -44,14 +44,4 @@ void plot(int x, int y, int colour);
 // (x2, y2), both ends included; the same pixels on every machine.
 void thin_line(int x1, int y1, int x2, int y2, int colour);
 
-// The text renderer's state goes back to the default font.
-void reset_text();
-
 }  // namespace glyvanta::platform::detail
-
-namespace glyvanta::platform {
-// Each part of the platform back to its state at program start.
-void reset_surface();
-void reset_console();
-void reset_mouse_driver();
-}  // namespace glyvanta::platform

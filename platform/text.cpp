@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/fonts.h"
+#include "platform/parts.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 

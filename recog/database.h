@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/grid.h"
+
 namespace glyvanta {
 
 inline constexpr char database_file[] = "DataBase.dat";
@@ -79,7 +81,6 @@ bool append_and_close(std::FILE*& stream, const char* name, const char* text, st
 
 // ---- template records ------------------------------------------------------------
 
-constexpr std::size_t cell_count = 625;
 // A record as a reader sees it: the character, "=", the cells, a line feed.
 constexpr std::size_t record_text_length = 628;
 // A record as it stands in a file written by teaching.

@@ -1,10 +1,9 @@
 // The workbench's event loop: the mouse sampled flat out, the left button
 // dispatched to the first target under the pointer, the right button erasing
 // in either area, and the two-press teach mode.
+#include "common/state.h"
 #include "recog/core.h"
 #include "recog/recog.h"
-#include "shell/shell.h"
-#include "welcome/welcome.h"
 
 namespace glyvanta {
 

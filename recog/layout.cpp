@@ -3,9 +3,8 @@
 // coordinates; the area outlines, the draw panel's captions, the y of the
 // teach panel's captions and the scan rectangles are absolute numbers that
 // line up with them on the 640 × 480 screen.
+#include "common/state.h"
 #include "recog/recog.h"
-#include "shell/shell.h"
-#include "welcome/welcome.h"
 
 namespace glyvanta {
 

@@ -1,8 +1,8 @@
 // The message windows: one or two lines of light red text, each held for a
 // fixed pause, then the result or the message window wiped or left standing,
 // as the kind of message says.
+#include "common/state.h"
 #include "recog/recog.h"
-#include "shell/shell.h"
 
 namespace glyvanta {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "welcome/welcome.h"
+#include "common/frame.h"
 
 namespace glyvanta {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "recog/database.h"
+#include "common/state.h"
 #include "recog/core.h"
-#include "shell/shell.h"
+#include "recog/database.h"
 
 namespace glyvanta {
 

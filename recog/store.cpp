@@ -1,8 +1,8 @@
 // Store: the last recognised character goes to the end of UserData.dat,
 // once per recognition.
-#include "recog/database.h"
+#include "common/state.h"
 #include "recog/core.h"
-#include "shell/shell.h"
+#include "recog/database.h"
 
 namespace glyvanta {
 

@@ -1,8 +1,8 @@
 // The first Teach press's question: which character is to be taught.
 #include <cstdio>
 
+#include "common/state.h"
 #include "recog/recog.h"
-#include "shell/shell.h"
 
 namespace glyvanta {
 

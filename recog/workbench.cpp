@@ -1,7 +1,6 @@
 // The workbench screen: opening it, drawing it, and wiping its two areas.
+#include "common/state.h"
 #include "recog/recog.h"
-#include "shell/shell.h"
-#include "welcome/welcome.h"
 
 namespace glyvanta {
 

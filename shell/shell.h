@@ -1,49 +1,13 @@
-// The program shell: its entry point and lifecycle, the whole global state,
-// and the opening and closing screens.
+// The program's spine: its entry point and lifecycle, and the opening and
+// closing screens.  Hosts start the program here; the program's state,
+// which hosts and tests look at, comes with it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-#include "platform/platform.h"
+#include "common/state.h"
 
 namespace glyvanta {
-
-// ---- global state -----------------------------------------------------------
-// Every global of the program.  All are zero at program start.
-
-// Largest x and y of the screen (639 and 479), set once by init_graph.
-extern std::int16_t max_x;
-extern std::int16_t max_y;
-// max_x / 2 and max_y / 2, truncating (319 and 239): most layout positions
-// are written from these.
-inline std::int16_t half_x() { return static_cast<std::int16_t>(max_x / 2); }
-inline std::int16_t half_y() { return static_cast<std::int16_t>(max_y / 2); }
-
-// The glyph matrices: the latest capture and the template being compared.
-constexpr int grid_size = 25;
-extern char arr[grid_size][grid_size];
-extern char arr1[grid_size][grid_size];
-
-// Bounding box of the ink in the scanned area, its size and the scale factors.
-extern std::int16_t minx;
-extern std::int16_t maxx;
-extern std::int16_t miny;
-extern std::int16_t maxy;
-extern float char_wt;
-extern float char_ht;
-extern float sx;
-extern float sy;
-
-// The character being taught; the last recognised character (0 for none)
-// and its percentage.
-extern char teached_char;
-extern char recognized_char;
-extern std::int16_t recognized_per;
-
-// DataBase.dat and UserData.dat while they are open.
-extern std::FILE* fp;
-extern std::FILE* fp1;
 
 // ---- lifecycle --------------------------------------------------------------
 
@@ -54,9 +18,5 @@ void init_graph();
 
 std::int16_t splash_screen();
 std::int16_t end_screen();
-
-// Closes any stream the program left open and sets every global back to
-// zero, as a fresh start of the program finds them.
-void reset_globals();
 
 }  // namespace glyvanta

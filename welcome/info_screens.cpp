@@ -1,8 +1,8 @@
 // The help and credits screens: frame, banner, their contents and the Back
 // button, then a mouse loop that waits for Back.
+#include "common/state.h"
 #include "platform/platform.h"
 #include "recog/recog.h"
-#include "shell/shell.h"
 #include "welcome/welcome.h"
 
 namespace glyvanta {

@@ -1,8 +1,8 @@
 // The main menu: the title banner, four raised buttons and the screen frame,
 // then the mouse loop that waits for one of the buttons.
+#include "common/state.h"
 #include "platform/platform.h"
 #include "recog/recog.h"
-#include "shell/shell.h"
 #include "welcome/welcome.h"
 
 namespace glyvanta {

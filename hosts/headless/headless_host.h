@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exchange.h"
 #include "platform/host.h"
 
 namespace glyvanta::headless {
@@ -139,21 +140,6 @@ private:
     std::size_t terminal_pos_ = 0;
     bool graphics_open_ = false;
     bool waiting_for_key_ = false;
-};
-
-// A fresh, empty working directory for one test, removed again afterwards;
-// the process works in it while the object lives.
-class TempWorkDir {
-public:
-    TempWorkDir();
-    ~TempWorkDir();
-    TempWorkDir(const TempWorkDir&) = delete;
-    TempWorkDir& operator=(const TempWorkDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
 };
 
 }  // namespace glyvanta::headless

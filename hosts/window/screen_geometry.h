@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/host.h"
+#include "platform/machine.h"
 
 namespace glyvanta::window {
 

@@ -10,6 +10,7 @@
 
 #include "hosts/window/key_translation.h"
 #include "hosts/window/screen_geometry.h"
+#include "platform/exchange.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot_file.h"
 

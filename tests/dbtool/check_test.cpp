@@ -7,6 +7,7 @@
 
 #include "dbtool/db_files.h"
 #include "hosts/headless/headless_host.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::test_support {
 namespace {
@@ -81,7 +82,7 @@ class CheckFile : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckFile, ReportsEachFindingWithItsOffset) {
     const CheckCase& c = GetParam();
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     write_file("DataBase.dat", c.bytes);
     const ToolRun run = run_tool({"check"});
     std::vector<std::string> findings;
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Crafted, CheckFile, ::testing::ValuesIn(check_cases()),
                          [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST(Check, CleanFileSaysHowManyRecordsItHolds) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     write_file("mine.dat", three_records());
     const ToolRun run = run_tool({"check", "mine.dat"});
     EXPECT_EQ(run.out, "mine.dat: 3 records, as teaching writes them\n");
@@ -105,7 +106,7 @@ TEST(Check, CleanFileSaysHowManyRecordsItHolds) {
 }
 
 TEST(Check, FileThatCannotBeReadIsStatusTwo) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     std::filesystem::create_directory("folder.dat");
     for (const char* name : {"missing.dat", "folder.dat"}) {
         const ToolRun run = run_tool({"check", name});

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "dbtool/db_files.h"
-#include "platform/platform.h"
 #include "hosts/headless/headless_host.h"
+#include "platform/platform.h"
 #include "support/golden.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::test_support {
 namespace {
@@ -31,7 +32,7 @@ std::vector<std::string> words_of(const std::string& line) {
 }
 
 TEST(List, OneLineForEachRecordWithItsCellsAndOffset) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     write_file("DataBase.dat", record_of('A', 25, 500) + record_of('b', 625, 0) + record_of('7', 0, 600, 5));
     const ToolRun run = run_tool({"list"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
@@ -46,7 +47,7 @@ TEST(List, OneLineForEachRecordWithItsCellsAndOffset) {
 }
 
 TEST(List, RecordsAreThoseRecognitionCounts) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     // A bare LF line end reads like CR LF; a byte 0x1A hides what follows it.
     std::string first = record_of('A', 1, 624);
     first.erase(627, 1);
@@ -57,7 +58,7 @@ TEST(List, RecordsAreThoseRecognitionCounts) {
 }
 
 TEST(Show, GridMarksInkBackgroundAndUnreachedCells) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     // Record 2: row 1 ink, row 2 background, the rest unreached.
     write_file("DataBase.dat", record_of('A', 625, 0) + record_of('Q', 25, 25));
     const ToolRun run = run_tool({"show", "2"});
@@ -73,7 +74,7 @@ TEST(Show, GridMarksInkBackgroundAndUnreachedCells) {
 }
 
 TEST(Show, PngDrawsTheGridEnlargedAndLeavesTheDatabaseAlone) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     const std::string bytes = record_of('Q', 25, 25, 1);
     write_file("DataBase.dat", bytes);
     const ToolRun run = run_tool({"show", "1", "--png", "q.png"});
@@ -98,7 +99,7 @@ TEST(Show, PngDrawsTheGridEnlargedAndLeavesTheDatabaseAlone) {
 }
 
 TEST(Stats, RecordsPerCharacterInCharacterOrder) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     write_file("DataBase.dat", record_of('B', 1, 0) + record_of('A', 2, 0) + record_of('7', 3, 0) + record_of('A', 4, 0));
     const ToolRun run = run_tool({"stats"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
@@ -136,7 +137,7 @@ class ToolError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ToolError, IsOneLineOnStandardErrorAndStatusTwo) {
     const ErrorCase& c = GetParam();
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     const std::string bytes = record_of('A', 1, 0) + record_of('B', 2, 0);
     write_file("DataBase.dat", bytes);
     write_file("text.png", "not a picture");
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, ToolError, ::testing::ValuesIn(error_cases
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(ToolError, ScreenshotThatIsNoPngNamesTheFile) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     write_file("DataBase.dat", record_of('A', 1, 0));
     write_file("text.png", "not a picture");
     const ToolRun run = run_tool({"rank", "text.png"});
@@ -224,7 +225,7 @@ class Rank : public ::testing::TestWithParam<RankCase> {};
 
 TEST_P(Rank, ListsTheFiveBestRecordsAndWhatRecognizeShows) {
     const RankCase& c = GetParam();
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     write_file("DataBase.dat", c.database);
     write_block_screenshot("shot.png");
     const ToolRun run = run_tool({"rank", "shot.png"});
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, Rank, ::testing::ValuesIn(rank_cases),
                          [](const ::testing::TestParamInfo<RankCase>& info) { return std::string(info.param.name); });
 
 TEST(RankError, EmptyDrawAreaOrDatabaseIsOneLineAndStatusTwo) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     write_file("DataBase.dat", "");
     write_block_screenshot("shot.png");
     platform::reset();
@@ -270,7 +271,7 @@ namespace glyvanta::test_support {
 namespace {
 
 TEST(RankWarning, ColoursOutsideThePaletteAreNeitherInkNorBackground) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     write_file("DataBase.dat", record_of('Z', 625, 0));
     write_block_screenshot("shot.png");
     std::vector<std::uint8_t> rgb;

@@ -14,6 +14,7 @@
 #include "platform/screenshot_file.h"
 #include "recog/recog.h"
 #include "support/workbench_scenario.h"
+#include "tests/support/temp_work_dir.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/wait.h>
@@ -98,7 +99,7 @@ protected:
     // The cells of record k (from 0) as the file holds them.
     std::string cells(std::size_t k) const { return bytes_.substr(629 * k + 2, 625); }
 
-    headless::TempWorkDir dir_;
+    test_support::TempWorkDir dir_;
     std::string bytes_;
 };
 

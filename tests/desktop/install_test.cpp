@@ -9,8 +9,9 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
+#include "platform/exchange.h"
 #include "tests/support/file_text.h"
-#include "platform/host.h"
+#include "tests/support/temp_work_dir.h"
 #include "tests/window/x_harness.h"
 
 namespace glyvanta {
@@ -28,7 +29,7 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << file_text(work_.path() / "install.log");
     }
 
-    headless::TempWorkDir work_;
+    test_support::TempWorkDir work_;
     // A blank in the prefix, as in a home folder's "My Programs".
     const std::filesystem::path prefix_ = work_.path() / "my programs";
 };

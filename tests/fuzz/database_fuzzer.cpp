@@ -9,11 +9,12 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
-#include "platform/host.h"
+#include "platform/exchange.h"
 #include "recog/database.h"
 #include "recog/recog.h"
 #include "shell/shell.h"
 #include "tests/recog/char_by_char.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ headless::Options unlimited_time() {
 // every cell of the glyph matrix, so that each input starts from the same one.
 struct Bench {
     headless::HeadlessHost host{unlimited_time()};
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     Bench() {
         platform::install_host(&host);
         reset_globals();

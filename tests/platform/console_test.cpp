@@ -6,6 +6,7 @@
 #include "hosts/headless/headless_host.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::headless {
 namespace {
@@ -223,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, FlushKeepsTypeAhead,
                          [](const ::testing::TestParamInfo<FlushCase>& info) { return std::string(info.param.name); });
 
 TEST(ConsoleStreams, FlushallWritesOpenFilesOut) {
-    TempWorkDir dir;
+    test_support::TempWorkDir dir;
     std::string seen;
     HeadlessHost host;
     host.run([&] {

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "platform/exchange.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "support/golden.h"
 #include "support/screen.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta {
 namespace {
@@ -255,7 +257,7 @@ TEST_F(Graphics, LinesAndBarsBeyondTheEdgesStopAtThem) {
 }
 
 TEST_F(Graphics, BackgroundColourChangesOnlyHowIndexZeroShows) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     putpixel(7, 7, 15);
     putpixel(8, 8, 1);
     const std::uint64_t before = platform::picture_version();

@@ -6,8 +6,9 @@
 
 #include "hosts/headless/headless_host.h"
 #include "platform/screenshot_file.h"
-#include "support/program_run.h"
 #include "support/golden.h"
+#include "support/program_run.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::test_support {
 namespace {
@@ -21,7 +22,7 @@ TEST(ScreenshotFile, NamesCountFromOneInFourDigits) {
 }
 
 TEST(ScreenshotFile, TakesTheFirstFreeNumberAndNeverOverwrites) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     std::ofstream("GLYVANTA-0002.png") << "kept";
     const fs::path saved[] = {platform::save_screenshot({}), platform::save_screenshot({}),
                               platform::save_screenshot({})};
@@ -36,7 +37,7 @@ TEST(ScreenshotFile, TakesTheFirstFreeNumberAndNeverOverwrites) {
 }
 
 TEST(ScreenshotFile, IsTheScreenThroughThePaletteWithoutThePointer) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     headless::HeadlessHost host;
     fs::path saved;
     int px = 0, py = 0;
@@ -64,7 +65,7 @@ TEST(ScreenshotFile, IsTheScreenThroughThePaletteWithoutThePointer) {
 }
 
 TEST(ScreenshotFile, DirectoryThatCannotHoldItGivesNoPath) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     EXPECT_EQ(platform::save_screenshot("no/such/folder"), fs::path());
 }
 

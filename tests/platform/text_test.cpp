@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless_host.h"
+#include "platform/exchange.h"
 #include "platform/host.h"
 #include "platform/platform.h"
-#include "hosts/headless/headless_host.h"
 #include "support/golden.h"
 #include "support/screen.h"
 

@@ -23,9 +23,12 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "platform/exchange.h"
 #include "platform/host.h"
 #include "recog/recog.h"
 #include "shell/shell.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::testing {
 
@@ -37,10 +40,7 @@ inline void paint(int left, int top, int right, int bottom, int colour) {
 }
 inline void paint(const Rect& r, int colour) { paint(r.left, r.top, r.right, r.bottom, colour); }
 
-inline std::string read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string read_bytes(const std::filesystem::path& path) { return test_support::file_text(path); }
 
 inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -164,7 +164,7 @@ protected:
     ~ProgramState() override { reset_globals(); }
 
     headless::HeadlessHost host_;
-    headless::TempWorkDir dir_;
+    test_support::TempWorkDir dir_;
     WindowWatch watch_{host_};
 };
 

@@ -4,6 +4,7 @@
 #include "recog/database.h"
 #include "tests/recog/bench_support.h"
 #include "tests/recog/char_by_char.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::testing {
 namespace {
@@ -67,7 +68,7 @@ const FileCase file_cases[] = {
 
 class DatabaseFile : public ::testing::TestWithParam<FileCase> {
 protected:
-    headless::TempWorkDir dir_;
+    test_support::TempWorkDir dir_;
 };
 
 TEST_P(DatabaseFile, YieldsTheRecordsOfTheTextRules) {
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Crafted, DatabaseFile, ::testing::ValuesIn(file_cases),
 
 // Records report where they stand in the file, for tools that point at them.
 TEST(DatabaseRecords, KnowTheirByteOffsets) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     const struct {
         std::string bytes;
         std::uint64_t begins[3];
@@ -134,7 +135,7 @@ TEST(DatabaseRecords, KnowTheirByteOffsets) {
 // long enough to cross the reader's buffer: the bulk reader gives exactly
 // what reading one character at a time gives.
 TEST(DatabaseRecords, BulkReadingEqualsReadingACharacterAtATime) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     std::mt19937 random(20240611);
     const char alphabet[] = {'0', '1', '0', '1', '=', '\r', '\n', '\0', 'A', '\x1A', '\xFF'};
     for (int round = 0; round < 60; ++round) {
@@ -173,7 +174,7 @@ TEST(DatabaseRecords, BulkReadingEqualsReadingACharacterAtATime) {
 // The pass before an append ends at a byte 0xFF as the counting pass does;
 // Store's pass reads through it to the true end of the data.
 TEST(DatabaseRecords, PassesToTheEndStopWhereTheirRulesSay) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     const std::string bytes = std::string("A=\r\n") + "\xFF" + "==\r" + "\x1A" + "==";
     write_bytes("f", bytes);
     std::FILE* stream = open_for_reading("f");

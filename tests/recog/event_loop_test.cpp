@@ -8,6 +8,7 @@
 
 #include "recog/recog.h"
 #include "support/workbench_scenario.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta {
 namespace {
@@ -206,7 +207,7 @@ class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
 TEST_P(Dispatch, AButtonFiresOnlyStrictlyInsideItsFace) {
     const DispatchCase c = GetParam();
     const Point p = on_face(c);
-    headless::TempWorkDir work_dir;  // the actions may write the data files
+    test_support::TempWorkDir work_dir;  // the actions may write the data files
     HeadlessHost host;
     bool hidden = false;
     bool ran_on = false;  // the loop still ran after the click
@@ -249,7 +250,7 @@ void paint_l(HeadlessHost& host, int dx) {
 }
 
 TEST(Loop, CharacterRecognisedBeforeBackIsStoredAfterComingBack) {
-    headless::TempWorkDir work_dir;
+    test_support::TempWorkDir work_dir;
     HeadlessHost host;
     char recognised = 0;
     host.then_key('L').then_wait(1);
@@ -318,7 +319,7 @@ const Point in_teach_area{480, 160};
 
 TEST_P(TeachMode, FollowsTheStateTable) {
     const TeachCase& c = GetParam();
-    headless::TempWorkDir work_dir;  // the actions may write the data files
+    test_support::TempWorkDir work_dir;  // the actions may write the data files
     HeadlessHost host;
     for (const Key& k : c.keys) host.then_key(k.ascii, k.scan);
     std::vector<std::uint8_t> fresh;
@@ -417,7 +418,7 @@ class ActionSpan : public ::testing::TestWithParam<SpanCase> {};
 TEST_P(ActionSpan, HidesThePointerForTheWholeActionAndShowsItAgain) {
     const SpanCase c = GetParam();
     const Point p = centre_of(c.target);
-    headless::TempWorkDir work_dir;  // the actions may write the data files
+    test_support::TempWorkDir work_dir;  // the actions may write the data files
     HeadlessHost host;
     std::uint64_t first = 0;
     std::uint64_t last = 0;
@@ -555,7 +556,7 @@ class ActionLooks : public ::testing::TestWithParam<LookCase> {};
 
 TEST_P(ActionLooks, PressedAndRaisedAtTheirTimes) {
     const LookCase& c = GetParam();
-    headless::TempWorkDir work_dir;  // the actions may write the data files
+    test_support::TempWorkDir work_dir;  // the actions may write the data files
     HeadlessHost host;
     const Point p = centre_of(c.target);
     std::vector<std::uint8_t> fresh;

@@ -6,6 +6,7 @@
 #include "recog/database.h"
 #include "support/workbench_scenario.h"
 #include "tests/recog/bench_support.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::testing {
 namespace {
@@ -59,7 +60,7 @@ std::vector<Point> scribble() {
 }
 
 TEST(Session, TeachRecogniseAndStoreThroughMouseAndKeyboard) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     HeadlessHost host;
     WindowWatch watch(host);
     std::int16_t first_per = 0;
@@ -114,7 +115,7 @@ TEST(Session, TeachRecogniseAndStoreThroughMouseAndKeyboard) {
 // A record that cannot be written: teaching's own notice, then the loop's,
 // and the database as it was.
 TEST(Session, ATeachingThatCannotBeWrittenSaysSoTwice) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     const std::string before = record_bytes('A', std::string(625, '0'));
     write_bytes(database_file, before);
     struct Seen {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
-#include "platform/host.h"
+#include "platform/exchange.h"
 #include "support/menu_scenario.h"
 
 namespace glyvanta {

@@ -2,16 +2,11 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace glyvanta::test_support {
 
 // Empty when the file cannot be read.
-inline std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string file_text(const std::filesystem::path& path);
 
 }  // namespace glyvanta::test_support

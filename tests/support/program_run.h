@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
-#include "platform/host.h"
+#include "platform/exchange.h"
 #include "shell/shell.h"
 
 namespace glyvanta::test_support {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/host.h"
+#include "platform/exchange.h"
 
 namespace glyvanta::test_support {
 

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "platform/exchange.h"
 #include "platform/host.h"
 #include "recog/recog.h"
 #include "support/program_run.h"
+#include "tests/support/file_text.h"
 
 namespace glyvanta::test_support {
 
@@ -70,16 +72,6 @@ inline void click_and_settle(headless::HeadlessHost& host, Point p, std::uint64_
 }
 
 inline void click_back(headless::HeadlessHost& host) { click_and_settle(host, centre_of(back_button), 300); }
-
-// The whole of a file in the working directory, empty when there is none.
-inline std::string file_text(const char* name) {
-    std::string text;
-    if (std::FILE* file = std::fopen(name, "rb")) {
-        for (int ch = std::fgetc(file); ch != EOF; ch = std::fgetc(file)) text.push_back(static_cast<char>(ch));
-        std::fclose(file);
-    }
-    return text;
-}
 
 // Pixels that differ between two snapshots.
 struct Change {

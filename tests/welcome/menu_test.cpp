@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "hosts/headless/headless_host.h"
-#include "platform/host.h"
+#include "platform/exchange.h"
 #include "platform/platform.h"
 #include "support/menu_scenario.h"
 

@@ -7,6 +7,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "recog/recog.h"
+#include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::window_test {
 
@@ -65,7 +66,7 @@ bool xdotool(const VirtualDisplay& display, std::vector<std::string> argv) {
 std::vector<std::optional<Expected>> expected_pictures(const std::vector<journey::Action>& actions) {
     std::vector<std::optional<Expected>> expected(actions.size());
     std::vector<Box> painted;
-    headless::TempWorkDir work;
+    test_support::TempWorkDir work;
     headless::HeadlessHost host;
     journey::play(host, actions, [&expected, &painted, &actions](std::size_t index, headless::HeadlessHost&) {
         if (expected[index]) {

@@ -10,6 +10,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "tests/support/file_text.h"
+#include "tests/support/temp_work_dir.h"
 #include "tests/window/journey_harness.h"
 
 namespace glyvanta::window_test {
@@ -27,7 +28,7 @@ protected:
         if (!missing.empty()) GTEST_SKIP() << "a real-window test needs these tools, not installed: " << missing;
         display_ = std::make_unique<VirtualDisplay>(1024, 768, 24);
         ASSERT_TRUE(display_->ok()) << display_->error();
-        work_ = std::make_unique<headless::TempWorkDir>();
+        work_ = std::make_unique<test_support::TempWorkDir>();
     }
 
     // Starts the program in the working folder and finds its window.
@@ -75,7 +76,7 @@ protected:
 
     std::filesystem::path kept_;
     std::unique_ptr<VirtualDisplay> display_;
-    std::unique_ptr<headless::TempWorkDir> work_;
+    std::unique_ptr<test_support::TempWorkDir> work_;
     std::unique_ptr<Process> program_;
     std::optional<WindowId> window_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
+#include "tests/support/temp_work_dir.h"
 #include "tests/window/x_harness.h"
 
 namespace glyvanta::window_test {
@@ -67,7 +68,7 @@ protected:
         if (!missing.empty()) GTEST_SKIP() << "a real-window test needs these tools, not installed: " << missing;
         display_ = std::make_unique<VirtualDisplay>(1024, 768, 24);
         ASSERT_TRUE(display_->ok()) << display_->error();
-        work_ = std::make_unique<headless::TempWorkDir>();
+        work_ = std::make_unique<test_support::TempWorkDir>();
     }
 
     // Starts the program in the working folder, on the virtual display.
@@ -100,7 +101,7 @@ protected:
     }
 
     std::unique_ptr<VirtualDisplay> display_;
-    std::unique_ptr<headless::TempWorkDir> work_;
+    std::unique_ptr<test_support::TempWorkDir> work_;
 };
 
 TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) {
@@ -192,7 +193,7 @@ void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 class WithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 // The program started in `work` with no display of any kind to reach.
-Command without_display(const headless::TempWorkDir& work) {
+Command without_display(const test_support::TempWorkDir& work) {
     Command command;
     command.argv = {program};
     command.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -202,7 +203,7 @@ Command without_display(const headless::TempWorkDir& work) {
 }
 
 TEST_P(WithoutDisplay, ReportsTheGraphicsErrorAndHaltsWithStatusOne) {
-    headless::TempWorkDir work;
+    test_support::TempWorkDir work;
     Command command = without_display(work);
     command.time_limit_s = 60;
     if (*GetParam().terminal_input) {
@@ -216,7 +217,7 @@ TEST_P(WithoutDisplay, ReportsTheGraphicsErrorAndHaltsWithStatusOne) {
 }
 
 TEST(WithoutDisplayOnATerminal, OneKeyWithoutEchoOrEnterHaltsTheProgram) {
-    headless::TempWorkDir work;
+    test_support::TempWorkDir work;
     const Command command = without_display(work);
     const TerminalRun run = run_on_terminal(command, "Press any key to halt:", "k");
     ASSERT_TRUE(run.prompt_seen) << run.output.text;

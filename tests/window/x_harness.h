@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/exchange.h"
 
 namespace glyvanta::window_test {
 

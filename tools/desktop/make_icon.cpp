@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
-#include "platform/host.h"
+#include "platform/exchange.h"
 #include "shell/shell.h"
 #include "welcome/welcome.h"
 

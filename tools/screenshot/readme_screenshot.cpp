@@ -6,9 +6,10 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
+#include "tests/support/temp_work_dir.h"
 
 using glyvanta::headless::HeadlessHost;
-using glyvanta::headless::TempWorkDir;
+using glyvanta::test_support::TempWorkDir;
 
 namespace {
 

@@ -1,6 +1,5 @@
 // The program's access to the mouse driver through interrupt 0x33.
-#include "platform/platform.h"
-#include "shell/shell.h"
+#include "common/state.h"
 
 namespace glyvanta {
 

@@ -1,7 +1,7 @@
 // The program's global state, statically allocated and zero at start.
 #include <cstring>
 
-#include "shell/shell.h"
+#include "common/state.h"
 
 namespace glyvanta {
 

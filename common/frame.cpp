@@ -1,8 +1,9 @@
 // The common look of every screen: the screen frame, the title banner and
 // the bevelled buttons and panels.  None of these restores the drawing
 // settings it changes; later drawing relies on what they leave in force.
+#include "common/frame.h"
+
 #include "platform/platform.h"
-#include "welcome/welcome.h"
 
 namespace glyvanta {
 
