@@ -156,10 +156,10 @@ constexpr int png_size = grid_size * png_cell + 1;
 // Colour indices of the grid picture: ink and background in the colours the
 // workbench paints them, unreached cells white, any other byte light red.
 std::int16_t cell_colour(char cell) {
-    if (cell == '1') return 8;
-    if (cell == '0') return 7;
+    if (cell == '1') return ink_colour;
+    if (cell == '0') return area_colour;
     if (cell == 0) return 15;
-    return 12;
+    return message_colour;
 }
 
 // The grid drawn on the graphics surface, one square per cell between black
@@ -271,7 +271,7 @@ void capture_draw_area(const std::string& screenshot, std::ostream& err) {
             << " as neither ink nor background\n";
     }
     if (!capture_area(draw_scan()))
-        throw Failure(screenshot + ": nothing drawn in the draw area (Recognize says \"Nothing found in Draw Area\")");
+        throw Failure(screenshot + ": nothing drawn in the draw area (Recognize says \"" + nothing_found_text + "\")");
 }
 
 int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
@@ -284,7 +284,7 @@ int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
         std::memcpy(arr1, record.cells(), cell_count);
         scores.push_back({n, record.character(), record.begin, match_matrix()});
     });
-    if (scores.empty()) throw Failure(call.file + ": holds no record (Recognize says \"Database empty\")");
+    if (scores.empty()) throw Failure(call.file + ": holds no record (Recognize says \"" + database_empty_text + "\")");
     std::stable_sort(scores.begin(), scores.end(), [](const Score& a, const Score& b) { return a.score > b.score; });
     scores.resize(std::min(scores.size(), ranked));
 
@@ -296,10 +296,10 @@ int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
                       static_cast<unsigned long long>(scores[k].offset));
     const Score& best = scores.front();
     if (best.score >= recognition_threshold)
-        out << "Recognize shows \"Recognized character is --> " << shown_character(best.character)
-            << "\" and \"Percentage of matching --> " << best.score << "\"\n";
+        out << "Recognize shows \"" << recognized_text << shown_character(best.character) << "\" and \""
+            << percentage_text << best.score << "\"\n";
     else
-        out << "Recognize shows \"Unable to recognise the character\": the best score, " << best.score
+        out << "Recognize shows \"" << unrecognised_text << "\": the best score, " << best.score
             << ", is below " << recognition_threshold << "\n";
     return status_ok;
 }

@@ -8,8 +8,8 @@ namespace glyvanta {
 
 namespace {
 
-constexpr std::uint16_t ink = 8;
-constexpr std::uint16_t background = 7;
+constexpr std::uint16_t ink = ink_colour;
+constexpr std::uint16_t background = area_colour;
 
 bool ink_in_row(int row, int left, int right) {
     for (int col = left; col <= right; ++col)
@@ -47,8 +47,9 @@ std::int16_t find_boundary(std::int16_t xx_min, std::int16_t xx_max, std::int16_
 }
 
 std::int16_t scale_char() {
-    sx = 25.0f / char_wt;
-    sy = 25.0f / char_ht;
+    const auto cells_across = static_cast<float>(grid_size);
+    sx = cells_across / char_wt;
+    sy = cells_across / char_ht;
     // Only a box at least two pixels wide and high has finite scale factors.
     if (!(char_wt > 0.0f && char_ht > 0.0f)) return 0;
     bool first = true;

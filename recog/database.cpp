@@ -9,14 +9,6 @@
 
 namespace glyvanta {
 
-namespace {
-
-constexpr unsigned char carriage_return = 0x0D;
-constexpr unsigned char end_of_text = 0x1A;
-constexpr unsigned char signed_end = 0xFF;  // -1 as a signed 8-bit character
-
-}  // namespace
-
 std::FILE* open_for_append(const char* name) {
     std::FILE* stream = std::fopen(name, "a+b");
     if (stream) std::rewind(stream);
@@ -82,7 +74,7 @@ std::uint64_t TextReader::count_to_signed_end(char wanted) {
     while (refill()) {
         const unsigned char* from = buffer_ + pos_;
         std::size_t run = len_ - pos_;
-        const void* stop = std::memchr(from, signed_end, run);
+        const void* stop = std::memchr(from, count_end, run);
         if (stop) run = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - from);
         seen += static_cast<std::uint64_t>(std::count(from, from + run, static_cast<unsigned char>(wanted)));
         pos_ += run;
@@ -126,7 +118,7 @@ std::uint64_t count_records(TextReader& in) { return in.count_to_signed_end('=')
 void read_record(TextReader& in, TemplateRecord& record) {
     record.begin = in.offset();
     std::size_t got = in.read(record.text, record_text_length);
-    std::memset(record.text + got, static_cast<char>(signed_end), record_text_length - got);
+    std::memset(record.text + got, static_cast<char>(count_end), record_text_length - got);
     record.end = in.offset();
 }
 

@@ -25,6 +25,14 @@ inline constexpr char user_file[] = "UserData.dat";
 
 // ---- text streams ---------------------------------------------------------------
 
+// The bytes with a meaning in a text stream: the line end CR LF, which a
+// reader sees as LF alone; the end of the data, 0x1A; and 0xFF, which is -1
+// as a signed 8-bit character and so ends recognition's count of records.
+constexpr unsigned char carriage_return = 0x0D;
+constexpr unsigned char line_feed = 0x0A;
+constexpr unsigned char end_of_text = 0x1A;
+constexpr unsigned char count_end = 0xFF;
+
 // Reading and appending ("a+"): creates a missing file, fails on one that
 // cannot be written.  Reading starts at the beginning of the file.
 std::FILE* open_for_append(const char* name);
@@ -80,6 +88,12 @@ private:
 bool append_and_close(std::FILE*& stream, const char* name, const char* text, std::size_t length);
 
 // ---- template records ------------------------------------------------------------
+
+// The characters teaching accepts, and so the only ones a taught record
+// holds: a letter or a digit.
+constexpr bool is_letter_or_digit(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 // A record as a reader sees it: the character, "=", the cells, a line feed.
 constexpr std::size_t record_text_length = 628;

@@ -11,11 +11,6 @@ namespace glyvanta {
 
 namespace {
 
-constexpr unsigned char carriage_return = 0x0D;
-constexpr unsigned char line_feed = 0x0A;
-constexpr unsigned char end_of_text = 0x1A;
-constexpr unsigned char count_end = 0xFF;
-
 bool read_all(std::FILE* stream, std::vector<unsigned char>& bytes) {
     unsigned char chunk[64 * 1024];
     for (;;) {
@@ -23,10 +18,6 @@ bool read_all(std::FILE* stream, std::vector<unsigned char>& bytes) {
         bytes.insert(bytes.end(), chunk, chunk + got);
         if (got < sizeof chunk) return !std::ferror(stream);
     }
-}
-
-bool is_letter_or_digit(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
 bool is_cell(unsigned char c) { return c == '0' || c == '1' || c == 0; }
@@ -70,7 +61,7 @@ public:
         for (std::size_t k = 2; k < got && k < 2 + cell_count; ++k) {
             if (is_cell(byte(k))) continue;
             const std::size_t cell = k - 2;
-            add(kept_[k], name + ", row " + std::to_string(cell / 25 + 1) + " column " + std::to_string(cell % 25 + 1) +
+            add(kept_[k], name + ", row " + std::to_string(cell / grid_size + 1) + " column " + std::to_string(cell % grid_size + 1) +
                               ": cell " + describe_byte(byte(k)) + " is not \"0\", \"1\" or the zero byte" +
                               miscount(byte(k), 0));
         }
@@ -136,7 +127,6 @@ bool check_database(std::FILE* stream, DatabaseCheck& result) {
     }
 
     std::rewind(stream);
-    std::vector<DatabaseFinding> hidden;
     {
         TextReader reading(stream);
         TemplateRecord record;

@@ -9,10 +9,6 @@ namespace glyvanta {
 
 namespace {
 
-constexpr std::int16_t left_button_down = 1;
-constexpr std::int16_t right_button_down = 2;
-constexpr std::int16_t ink_colour = 8;
-constexpr std::int16_t erase_colour = 7;
 constexpr std::int16_t brush_radius = 8;
 
 bool pointer_on(WorkbenchButton k) { return strictly_inside(button_face(k), x, y); }
@@ -65,15 +61,15 @@ void first_teach_press(std::int16_t& got_char) {
     glyvanta::fflush(stdin);
     if (get_char() == 1) {
         blank_result_window();
-        notice("Not a valid character", "Try again!!");
+        notice("Not a valid character", try_again_loudly_text);
         raise_button(teach_button);
         show_mouse();
         return;
     }
     got_char = 0;
     blank_result_window();
-    display_message(message_x, 385, "Character accepted!! ", "Now,draw it in Teach Area", msg_teach_prompt);
-    display_message(message_x, 430, "and then press Teach button", "", msg_notice);
+    display_message(message_x, teach_accepted_y, "Character accepted!! ", "Now,draw it in Teach Area", msg_teach_prompt);
+    display_message(message_x, teach_hint_y, "and then press Teach button", "", msg_notice);
     show_mouse();
 }
 
@@ -87,7 +83,7 @@ void second_teach_press(std::int16_t& got_char, std::int16_t& result) {
     if (result == 1)
         notice("Character successfully taught..", "");
     else
-        notice("Error Teaching the software..", "Try again!!");
+        notice("Error Teaching the software..", try_again_loudly_text);
     show_mouse();
 }
 
@@ -121,7 +117,7 @@ std::int16_t prog_run() {
     std::int16_t button1 = 0;
     while (true) {
         button1 = poll_mouse();
-        if ((button1 & left_button_down) != 0) {
+        if ((button1 & platform::mouse_left_button) != 0) {
             if (pointer_on(back_button))
                 back(flag);
             else if (pointer_on(clear_button))
@@ -139,9 +135,9 @@ std::int16_t prog_run() {
             else if (strictly_inside(teach_brush(), x, y) && got_char == 0)
                 stamp_in(ink_colour);
         }
-        if ((button1 & right_button_down) != 0) {
-            if (strictly_inside(draw_brush(), x, y)) stamp_in(erase_colour);
-            if (strictly_inside(teach_brush(), x, y)) stamp_in(erase_colour);
+        if ((button1 & platform::mouse_right_button) != 0) {
+            if (strictly_inside(draw_brush(), x, y)) stamp_in(area_colour);
+            if (strictly_inside(teach_brush(), x, y)) stamp_in(area_colour);
         }
         if (flag != 1) return 0;
     }

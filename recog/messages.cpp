@@ -27,8 +27,6 @@ constexpr Kind kinds[] = {
     {1000, 1000, false, 22, Wipe::nothing},
 };
 
-constexpr std::int16_t message_colour = 12;
-
 }  // namespace
 
 std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1, const char* msg2,

@@ -13,22 +13,22 @@ std::int16_t match_matrix() {
     int count = 0;
     for (int k = 0; k < grid_size; ++k)
         for (int l = 0; l < grid_size; ++l) count += arr[k][l] == arr1[k][l];
-    // Every count up to 625 is exact in single precision.
+    // Every count up to cell_count (625) is exact in single precision.
     const float per_match = static_cast<float>(count);
-    const float score = per_match * 100.0f / 625.0f;
+    const float score = per_match * 100.0f / static_cast<float>(cell_count);
     return static_cast<std::int16_t>(score);
 }
 
 std::int16_t recog_char() {
     std::int16_t flag = 0;
     if (!capture_area(draw_scan())) {
-        notice("Nothing found in Draw Area", "Try again!!");
+        notice(nothing_found_text, try_again_loudly_text);
         return 0;
     }
 
     fp = open_for_append(database_file);
     if (!fp) {
-        notice("Error opening Database file", "Try again");
+        notice(database_open_error_text, try_again_text);
         return 0;
     }
     std::uint64_t char_count = 0;
@@ -38,13 +38,13 @@ std::int16_t recog_char() {
     }
     close_stream(fp);
     if (char_count == 0) {
-        notice("Database empty", "Please teach the software");
+        notice(database_empty_text, please_teach_text);
         return 0;
     }
 
     fp = open_for_reading(database_file);
     if (!fp) {
-        notice("Error opening Database file", "Try again!!");
+        notice(database_open_error_text, try_again_loudly_text);
         return 0;
     }
     std::int16_t temp_per = 0;
@@ -70,11 +70,11 @@ std::int16_t recog_char() {
     char recog_message[10];
     if (recognized_per >= recognition_threshold) {
         std::snprintf(recog_message, sizeof recog_message, "%c", recognized_char);
-        display_message(message_x, 305, "Recognized character is --> ", recog_message, msg_result_char);
+        display_message(message_x, result_char_y, recognized_text, recog_message, msg_result_char);
         std::snprintf(recog_message, sizeof recog_message, "%d", recognized_per);
-        display_message(message_x, 335, "Percentage of matching --> ", recog_message, msg_result_percent);
+        display_message(message_x, result_percent_y, percentage_text, recog_message, msg_result_percent);
     } else {
-        notice("Unable to recognise the character", "Please teach the software");
+        notice(unrecognised_text, please_teach_text);
     }
     close_stream(fp);
     return 0;

@@ -9,7 +9,7 @@ namespace glyvanta {
 std::int16_t store_char() {
     fp1 = open_for_append(user_file);
     if (!fp1) {
-        notice("Unable to create the output file", "Try again");
+        notice("Unable to create the output file", try_again_text);
         return 0;
     }
     if (recognized_char == 0) {
@@ -25,7 +25,7 @@ std::int16_t store_char() {
     // confirmation; a failed write leaves the file as it was and the
     // character held for another try.
     if (!append_and_close(fp1, user_file, &recognized_char, 1)) {
-        notice("Unable to store character", "Try again");
+        notice("Unable to store character", try_again_text);
         return 0;
     }
     display_message(message_x, notice_y, "Character saved in \"UserData.dat\"", "file at the root directory",

@@ -13,11 +13,11 @@ std::int16_t teach_char() {
     }
     fp = open_for_append(database_file);
     if (!fp) {
-        notice("Error opening Database file", "Try again");
+        notice(database_open_error_text, try_again_text);
         return 0;
     }
     if (!append_record(fp, teached_char, &arr[0][0])) {
-        notice("Error writing Database file", "Try again");
+        notice("Error writing Database file", try_again_text);
         return 0;
     }
     return 1;

@@ -2,37 +2,31 @@
 #include <cstdio>
 
 #include "common/state.h"
+#include "recog/database.h"
 #include "recog/recog.h"
 
 namespace glyvanta {
 
 namespace {
 
-constexpr std::int16_t prompt_colour = 12;
-constexpr std::int16_t window_grey = 7;
 constexpr std::uint16_t blink_ms = 250;
 constexpr std::uint16_t echo_ms = 1000;
-
-bool accepted(char key) {
-    const signed char code = static_cast<signed char>(key);
-    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9');
-}
 
 }  // namespace
 
 std::int16_t get_char() {
     settextstyle(TRIPLEX_SCR_FONT, HORIZ_DIR, 1);
-    setcolor(prompt_colour);
+    setcolor(message_colour);
     flushall();
     const Label prompt = teach_prompt();
     outtextxy(prompt.x, prompt.y, prompt.text);
 
     const Label cursor = teach_cursor();
     while (!kbhit()) {
-        setcolor(prompt_colour);
+        setcolor(message_colour);
         outtextxy(cursor.x, cursor.y, cursor.text);
         delay(blink_ms);
-        setcolor(window_grey);
+        setcolor(area_colour);
         outtextxy(cursor.x, cursor.y, cursor.text);
         delay(blink_ms);
     }
@@ -40,11 +34,11 @@ std::int16_t get_char() {
     teached_char = static_cast<char>(getch());
     char echo[2];
     std::snprintf(echo, sizeof echo, "%c", teached_char);
-    setcolor(prompt_colour);
+    setcolor(message_colour);
     outtextxy(cursor.x, cursor.y, echo);
     delay(echo_ms);
 
-    return accepted(teached_char) ? 0 : 1;
+    return is_letter_or_digit(static_cast<unsigned char>(teached_char)) ? 0 : 1;
 }
 
 }  // namespace glyvanta

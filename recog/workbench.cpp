@@ -24,7 +24,7 @@ void write_caption_letters(const Caption& caption, std::int16_t dx, std::int16_t
 
 void fill_with_grey(const Rect& r) {
     for (std::int16_t px = r.left; px <= r.right; ++px)
-        for (std::int16_t py = r.top; py <= r.bottom; ++py) putpixel(px, py, 7);
+        for (std::int16_t py = r.top; py <= r.bottom; ++py) putpixel(px, py, area_colour);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ std::int16_t control_part() {
     while (flag == 1) {
         // Named so because `button` is the bevelled-button drawing.
         const std::int16_t button_mask = poll_mouse();
-        if ((button_mask & 1) != 1) continue;
+        if ((button_mask & platform::mouse_left_button) == 0) continue;
         if (strictly_inside(back_face(), x, y)) {
             hide_mouse();
             draw_pressed_look(back_face());

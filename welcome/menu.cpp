@@ -88,7 +88,7 @@ std::int16_t check_status() {
     for (;;) {
         // Named so because `button` is the bevelled-button drawing.
         const std::int16_t button_mask = poll_mouse();
-        if ((button_mask & 1) != 1) continue;
+        if ((button_mask & platform::mouse_left_button) == 0) continue;
         for (int k = 0; k < menu_button_count; ++k) {
             const auto b = static_cast<MenuButton>(k);
             if (strictly_inside(menu_entry(b).hit, x, y)) return fire(b);

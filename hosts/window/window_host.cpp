@@ -44,9 +44,9 @@ std::uint32_t argb(platform::Rgb c) {
 
 std::uint16_t button_bit(std::uint8_t sdl_button) {
     switch (sdl_button) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 4;
+        case SDL_BUTTON_LEFT: return platform::mouse_left_button;
+        case SDL_BUTTON_RIGHT: return platform::mouse_right_button;
+        case SDL_BUTTON_MIDDLE: return platform::mouse_middle_button;
         default: return 0;
     }
 }

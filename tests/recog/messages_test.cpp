@@ -4,6 +4,8 @@
 
 #include "recog/recog.h"
 #include "support/program_run.h"
+#include "support/screen.h"
+#include "support/workbench_scenario.h"
 
 namespace glyvanta {
 namespace {
@@ -108,6 +110,68 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessagePlaces,
                                            PlaceCase{msg_result_percent, 294, 0, 500, Wiped::result_window},
                                            PlaceCase{msg_store_done, 0, 25, 0, Wiped::result_window},
                                            PlaceCase{msg_teach_prompt, 0, 22, 1000, Wiped::nothing}));
+
+// ---- every message row inside the window that wipes it away ----------------
+
+enum class Window { result, message };
+
+struct RowCase {
+    const char* name;
+    std::int16_t y;
+    std::int16_t kind;
+    const char* line1;
+    const char* line2;
+    // The window whose wipe takes the row away again: the kind's own wipe, or
+    // for the kinds that wipe nothing or the other window, the wipe that
+    // follows (the percentage's after the character, the hint notice's after
+    // the accepted key, the next notice's after a store confirmation).
+    Window window;
+};
+
+class MessageRow : public ::testing::TestWithParam<RowCase> {};
+
+// Every pixel that the message's lines set, in the message colour, stands
+// inside the face of its window: nothing reaches the ring or beyond.
+TEST_P(MessageRow, LiesInsideTheWindowThatWipesIt) {
+    const RowCase c = GetParam();
+    HeadlessHost host;
+    test_support::PixelBox seen;
+    std::uint64_t looked_at = ~std::uint64_t{0};
+    host.observe([&](HeadlessHost&) {
+        if (platform::picture_version() == looked_at) return;
+        looked_at = platform::picture_version();
+        const test_support::PixelBox box = test_support::box_where([](std::uint8_t p) { return p == message_colour; });
+        if (box.empty()) return;
+        seen.left = std::min(seen.left, box.left);
+        seen.top = std::min(seen.top, box.top);
+        seen.right = std::max(seen.right, box.right);
+        seen.bottom = std::max(seen.bottom, box.bottom);
+    });
+    host.run([&] {
+        start_platform();
+        display_message(message_x, c.y, c.line1, c.line2, c.kind);
+    });
+    ASSERT_FALSE(seen.empty());
+    const Rect face = test_support::on_screen(c.window == Window::result ? result_window : message_window);
+    EXPECT_GT(seen.left, face.left);
+    EXPECT_GT(seen.top, face.top);
+    EXPECT_LT(seen.right, face.right);
+    EXPECT_LT(seen.bottom, face.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workbench, MessageRow,
+    ::testing::Values(
+        RowCase{"Notice", notice_y, msg_notice, "Unable to recognise the character", "Please teach the software",
+                Window::message},
+        RowCase{"RecognizedCharacter", result_char_y, msg_result_char, recognized_text, "W", Window::result},
+        RowCase{"Percentage", result_percent_y, msg_result_percent, percentage_text, "100", Window::result},
+        RowCase{"CharacterAccepted", teach_accepted_y, msg_teach_prompt, "Character accepted!! ",
+                "Now,draw it in Teach Area", Window::message},
+        RowCase{"TeachHint", teach_hint_y, msg_notice, "and then press Teach button", "", Window::message},
+        RowCase{"StoreConfirmation", notice_y, msg_store_done, "Character saved in \"UserData.dat\"",
+                "file at the root directory", Window::message}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace glyvanta

@@ -13,8 +13,8 @@
 
 namespace glyvanta::test_support {
 
-constexpr std::uint16_t left_button = 1;
-constexpr std::uint16_t right_button = 2;
+constexpr std::uint16_t left_button = platform::mouse_left_button;
+constexpr std::uint16_t right_button = platform::mouse_right_button;
 constexpr std::uint8_t enter_key = 13;
 
 // The opening screen's pauses before its prompt: 101 frames of 100 ms, the
