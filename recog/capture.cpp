@@ -55,11 +55,11 @@ std::int16_t scale_char() {
     bool first = true;
     int xx = 0;
     int yy = 0;
-    for (int j = miny; j < maxy - 2; ++j) {
-        for (int i = minx; i <= maxx; ++i) {
-            const std::uint16_t color = getpixel(static_cast<std::int16_t>(i), static_cast<std::int16_t>(j));
-            const float temp1 = static_cast<float>(i) * sx;
-            const float temp2 = static_cast<float>(j) * sy;
+    for (int row_y = miny; row_y < maxy - 2; ++row_y) {
+        for (int col_x = minx; col_x <= maxx; ++col_x) {
+            const std::uint16_t color = getpixel(static_cast<std::int16_t>(col_x), static_cast<std::int16_t>(row_y));
+            const float temp1 = static_cast<float>(col_x) * sx;
+            const float temp2 = static_cast<float>(row_y) * sy;
             const int intx = static_cast<int>(temp1);
             const int inty = static_cast<int>(temp2);
             if (first) {

@@ -27,18 +27,20 @@ std::int16_t random_below(std::int32_t n) { return static_cast<std::int16_t>(ran
 // 201 dots, each at a y and then an x from the generator, in the colour in
 // force.  The x range reaches past the right edge, where dots are clipped.
 void dot_field() {
-    for (std::int16_t i = 0; i <= 200; ++i) {
+    for (std::int16_t dot = 0; dot <= 200; ++dot) {
         const std::int16_t dot_y = random_below(450);
         const std::int16_t dot_x = random_below(700);
         outtextxy(dot_x, dot_y, ".");
     }
 }
 
-void write_title(std::int16_t i, std::int16_t j) {
-    outtextxy(static_cast<std::int16_t>(i - 50), 100, row1_even);
-    outtextxy(static_cast<std::int16_t>(j - 55), 100, row1_odd);
-    outtextxy(static_cast<std::int16_t>(i + 50), 180, row2_even);
-    outtextxy(static_cast<std::int16_t>(j + 75), 180, row2_odd);
+// The title with the even letters `even_x` and the odd ones `odd_x` from
+// their places' reference.
+void write_title(std::int16_t even_x, std::int16_t odd_x) {
+    outtextxy(static_cast<std::int16_t>(even_x - 50), 100, row1_even);
+    outtextxy(static_cast<std::int16_t>(odd_x - 55), 100, row1_odd);
+    outtextxy(static_cast<std::int16_t>(even_x + 50), 180, row2_even);
+    outtextxy(static_cast<std::int16_t>(odd_x + 75), 180, row2_odd);
 }
 
 // Blinks `prompt` at the bottom of the screen, a half second in `colour` and
@@ -64,16 +66,16 @@ std::int16_t splash_screen() {
 
     // The two halves of each row slide towards each other; every frame but
     // the last is erased again in colour 0.
-    for (std::int16_t i = 0, j = 400; i <= 200; i += 2, j -= 2) {
+    for (std::int16_t even_x = 0, odd_x = 400; even_x <= 200; even_x += 2, odd_x -= 2) {
         settextstyle(TRIPLEX_FONT, HORIZ_DIR, 6);
         setcolor(9);
-        write_title(i, j);
+        write_title(even_x, odd_x);
         setcolor(0);
         delay(100);
-        if (i == 200)
+        if (even_x == 200)
             delay(1000);
         else
-            write_title(i, j);
+            write_title(even_x, odd_x);
     }
 
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 2);
@@ -113,7 +115,7 @@ std::int16_t end_screen() {
     hide_mouse();
     cleardevice();
     setbkcolor(0);
-    for (std::int16_t i = 0; i < 1000; ++i) {
+    for (std::int16_t dot = 0; dot < 1000; ++dot) {
         const auto colour = static_cast<std::int16_t>(random_below(getmaxcolor() - 1) + 1);
         const std::int16_t pixel_y = random_below(getmaxy());
         const std::int16_t pixel_x = random_below(getmaxx());

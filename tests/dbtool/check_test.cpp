@@ -8,6 +8,7 @@
 #include "dbtool/db_files.h"
 #include "hosts/headless/headless_host.h"
 #include "tests/support/temp_work_dir.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::test_support {
 namespace {
@@ -95,7 +96,7 @@ TEST_P(CheckFile, ReportsEachFindingWithItsOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, CheckFile, ::testing::ValuesIn(check_cases()),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(Check, CleanFileSaysHowManyRecordsItHolds) {
     test_support::TempWorkDir dir;

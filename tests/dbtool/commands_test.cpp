@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "support/golden.h"
 #include "tests/support/temp_work_dir.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::test_support {
 namespace {
@@ -167,7 +168,7 @@ const ErrorCase error_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, ToolError, ::testing::ValuesIn(error_cases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(ToolError, ScreenshotThatIsNoPngNamesTheFile) {
     test_support::TempWorkDir dir;
@@ -239,7 +240,7 @@ TEST_P(Rank, ListsTheFiveBestRecordsAndWhatRecognizeShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, Rank, ::testing::ValuesIn(rank_cases),
-                         [](const ::testing::TestParamInfo<RankCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(RankError, EmptyDrawAreaOrDatabaseIsOneLineAndStatusTwo) {
     test_support::TempWorkDir dir;

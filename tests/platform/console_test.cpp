@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "tests/support/temp_work_dir.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::headless {
 namespace {
@@ -221,7 +222,7 @@ TEST_P(FlushKeepsTypeAhead, DiscardsOnlyTheRestOfTheLine) {
 INSTANTIATE_TEST_SUITE_P(Streams, FlushKeepsTypeAhead,
                          ::testing::Values(FlushCase{"FflushStdin", [] { return glyvanta::fflush(stdin); }},
                                            FlushCase{"Flushall", [] { return flushall(); }}),
-                         [](const ::testing::TestParamInfo<FlushCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(ConsoleStreams, FlushallWritesOpenFilesOut) {
     test_support::TempWorkDir dir;

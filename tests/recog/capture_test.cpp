@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "tests/recog/bench_support.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::testing {
 namespace {
@@ -112,7 +113,7 @@ TEST_P(Capture, SamplesTheBoundingBoxOntoTheGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Capture, ::testing::ValuesIn(capture_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST_F(CaptureScreen, SpecExampleScaleFactorIsExactlyAQuarter) {
     paint(draw_scan(), 7);

@@ -5,6 +5,7 @@
 #include "tests/recog/bench_support.h"
 #include "tests/recog/char_by_char.h"
 #include "tests/support/temp_work_dir.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::testing {
 namespace {
@@ -100,7 +101,7 @@ TEST_P(DatabaseFile, YieldsTheRecordsOfTheTextRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, DatabaseFile, ::testing::ValuesIn(file_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 // Records report where they stand in the file, for tools that point at them.
 TEST(DatabaseRecords, KnowTheirByteOffsets) {

@@ -9,6 +9,7 @@
 #include "recog/recog.h"
 #include "support/workbench_scenario.h"
 #include "tests/support/temp_work_dir.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta {
 namespace {
@@ -389,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Act::teach, Act::clear, Act::paint_teach, Act::teach}, false, "A"},
         TeachCase{"ExtendedKeyIsRejectedAndItsSecondCodeAnswersTheNextPress", {{0, 75}},
                   {Act::teach, Act::teach, Act::paint_teach, Act::teach}, false, "K"}),
-    [](const ::testing::TestParamInfo<TeachCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 // ---- what each action takes ---------------------------------------------------
 
@@ -597,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                      {3600, Look::raised}}},
         LookCase{"TeachAccepted", teach_button, 'A', {{500, Look::pressed}, {3500, Look::pressed},
                                                      {6000, Look::pressed}}}),
-    [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(Back, LeavesTheButtonPressed) {
     HeadlessHost host;

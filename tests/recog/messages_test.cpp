@@ -6,6 +6,7 @@
 #include "support/program_run.h"
 #include "support/screen.h"
 #include "support/workbench_scenario.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta {
 namespace {
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"TeachHint", teach_hint_y, msg_notice, "and then press Teach button", "", Window::message},
         RowCase{"StoreConfirmation", notice_y, msg_store_done, "Character saved in \"UserData.dat\"",
                 "file at the root directory", Window::message}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace glyvanta

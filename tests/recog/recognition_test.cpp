@@ -3,6 +3,7 @@
 
 #include "recog/database.h"
 #include "tests/recog/bench_support.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::testing {
 namespace {
@@ -110,7 +111,7 @@ TEST_P(Ranking, KeepsTheFirstBestRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Ranking, ::testing::ValuesIn(rank_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 // A byte 0xFF ends the count and a byte 0x1A the data: the records behind
 // them are never compared, however well they match.

@@ -6,6 +6,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "shell/shell.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::headless {
 namespace {
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                           .then_until([](HeadlessHost& host) { return host.waiting_for_key(); })
                           .then_close();
                   }}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(Spine, EveryRunStartsFresh) {
     // A run that leaves state behind: keys in the buffer, the pointer shown

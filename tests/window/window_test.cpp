@@ -9,6 +9,7 @@
 #include "hosts/headless/headless_host.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/window/x_harness.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::window_test {
 namespace {
@@ -229,9 +230,7 @@ TEST(WithoutDisplayOnATerminal, OneKeyWithoutEchoOrEnterHaltsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, WithoutDisplay,
                          ::testing::Values(NoDisplayCase{"EmptyInput", ""}, NoDisplayCase{"OneKey", "q"}),
-                         [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 #else
 
