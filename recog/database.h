@@ -4,7 +4,8 @@
 // Both are text streams in the DOS convention: a line end is stored as CR LF,
 // a reader drops every CR wherever it stands and stops at a byte 0x1A.  The
 // files are opened in binary mode and these rules are applied here, so every
-// platform reads and writes exactly the bytes DOS did.
+// platform writes the same bytes (each line feed as CR LF, nothing else
+// added or changed) and reads them back the same way.
 //
 // DataBase.dat is a plain sequence of template records of 629 bytes each: the
 // taught character, "=", the 625 cells of the glyph matrix row by row, CR LF.

@@ -115,7 +115,7 @@ TEST_P(Capture, SamplesTheBoundingBoxOntoTheGrid) {
 INSTANTIATE_TEST_SUITE_P(Screens, Capture, ::testing::ValuesIn(capture_cases),
                          test_support::CaseName());
 
-TEST_F(CaptureScreen, SpecExampleScaleFactorIsExactlyAQuarter) {
+TEST_F(CaptureScreen, AHundredPixelWideBoxHasTheScaleFactorExactlyAQuarter) {
     paint(draw_scan(), 7);
     paint(101, 100, 101, 200, 8);
     paint(201, 150, 201, 150, 8);

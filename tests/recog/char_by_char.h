@@ -1,5 +1,5 @@
-// The database read as the DOS program read it, one character at a time
-// through a text stream: what the bulk reader must give back exactly.
+// The database read one character at a time through a text stream by the
+// DOS text-file rules: what the bulk reader must give back exactly.
 #pragma once
 
 #include <cstdint>
