@@ -55,7 +55,7 @@ Caption area_caption(AreaCaption k) {
     return {"AREA", static_cast<std::int16_t>(max_x - 69), 96, 35};
 }
 
-Label teach_prompt() { return label("Enter the character -->", 60, half_y() + 65); }
+Label teach_prompt() { return label("Enter the character -->", message_x, half_y() + 65); }
 Label teach_cursor() { return label("_", 290, half_y() + 65); }
 
 }  // namespace glyvanta

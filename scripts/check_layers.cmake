@@ -11,8 +11,9 @@
 #   recog     the workbench
 #   welcome   the menu screens, which open the workbench
 #   shell     the spine: start, opening screen, menu until Exit, closing screen
-# Beside them: the hosts stand under the platform and start the spine;
-# glyvanta-db (dbtool) reads the database with the workbench's own code.
+# Beside them: each host (every folder of hosts/) stands under the platform
+# and starts the spine; glyvanta-db (dbtool) reads the database with the
+# workbench's own code.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -21,17 +22,25 @@ set(layer_common platform common)
 set(layer_recog platform common recog)
 set(layer_welcome platform common recog welcome)
 set(layer_shell platform common recog welcome shell)
-set(layer_hosts/headless platform hosts/headless shell)
-set(layer_hosts/window platform hosts/window shell)
 set(layer_dbtool platform common recog dbtool)
-set(checked_folders platform common recog welcome shell hosts/headless hosts/window dbtool)
-
-# Every folder of the project whose headers an include can name.
-set(project_folders platform common recog welcome shell hosts dbtool tests bench tools)
+set(checked_folders platform common recog welcome shell dbtool)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")
 endif()
+
+# A host knows the platform, its own folder, and the spine it starts; no
+# host knows another.
+file(GLOB hosts RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/hosts/*)
+foreach(host IN LISTS hosts)
+  if(IS_DIRECTORY ${SOURCE_DIR}/${host})
+    set(layer_${host} platform ${host} shell)
+    list(APPEND checked_folders ${host})
+  endif()
+endforeach()
+
+# Every folder of the project whose headers an include can name.
+set(project_folders platform common recog welcome shell hosts dbtool tests bench tools)
 
 set(faults "")
 foreach(folder IN LISTS checked_folders)
