@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/frame.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
 #include "shell/shell.h"
-#include "welcome/welcome.h"
 
 namespace {
 
