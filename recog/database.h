@@ -96,10 +96,12 @@ constexpr bool is_letter_or_digit(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// A record as a reader sees it: the character, "=", the cells, a line feed.
-constexpr std::size_t record_text_length = 628;
-// A record as it stands in a file written by teaching.
-constexpr std::size_t record_length = 629;
+// A record as a reader sees it: the character, "=", the cells, a line feed
+// (628 characters).
+constexpr std::size_t record_text_length = 1 + 1 + cell_count + 1;
+// A record as it stands in a file written by teaching, its line feed stored
+// as CR LF (629 bytes).
+constexpr std::size_t record_length = record_text_length + 1;
 
 struct TemplateRecord {
     char text[record_text_length];
