@@ -15,9 +15,10 @@ namespace {
 
 // An L painted with the left button from the top of its stem.
 void paint_l(HeadlessHost& host, int left, int top) {
-    host.then_pointer(left, top, 1)
-        .then_glide(left, top + 90, 300, 1)
-        .then_glide(left + 70, top + 90, 300, 1)
+    constexpr std::uint16_t held = glyvanta::platform::mouse_left_button;
+    host.then_pointer(left, top, held)
+        .then_glide(left, top + 90, 300, held)
+        .then_glide(left + 70, top + 90, 300, held)
         .then_pointer(left + 70, top + 90, 0);
 }
 
