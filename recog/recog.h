@@ -71,30 +71,6 @@ constexpr std::int16_t result_percent_y = 335;
 constexpr std::int16_t teach_accepted_y = 385;
 constexpr std::int16_t teach_hint_y = 430;
 
-// ---- workbench colours ----------------------------------------------------------
-
-// The drawing's ink: the left button's paint, and what capture reads as "1".
-constexpr std::int16_t ink_colour = 8;
-// The grey of the areas and windows: the right button's paint, a cleared
-// area, and what capture reads as "0".
-constexpr std::int16_t area_colour = 7;
-// The light red of every message and of the teach prompt.
-constexpr std::int16_t message_colour = 12;
-
-// ---- texts ------------------------------------------------------------------------
-// The texts that stand in more than one place, glyvanta-db's quotes of
-// Recognize included.
-
-inline constexpr char try_again_text[] = "Try again";
-inline constexpr char try_again_loudly_text[] = "Try again!!";
-inline constexpr char please_teach_text[] = "Please teach the software";
-inline constexpr char database_open_error_text[] = "Error opening Database file";
-inline constexpr char nothing_found_text[] = "Nothing found in Draw Area";
-inline constexpr char database_empty_text[] = "Database empty";
-inline constexpr char recognized_text[] = "Recognized character is --> ";
-inline constexpr char percentage_text[] = "Percentage of matching --> ";
-inline constexpr char unrecognised_text[] = "Unable to recognise the character";
-
 // A button's label at its place, in the text style and colour in force.
 void draw_button_label(WorkbenchButton k);
 // A button drawn raised again, with its label in font 1, size 1, blue.
@@ -121,6 +97,30 @@ constexpr std::int16_t msg_teach_prompt = 4;
 
 std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1, const char* msg2,
                              std::int16_t flag);
+
+// ---- workbench colours ----------------------------------------------------------
+
+// The drawing's ink: the left button's paint, and what capture reads as "1".
+constexpr std::int16_t ink_colour = 8;
+// The grey of the areas and windows: the right button's paint, a cleared
+// area, and what capture reads as "0".
+constexpr std::int16_t area_colour = 7;
+// The light red of every message and of the teach prompt.
+constexpr std::int16_t message_colour = 12;
+
+// ---- texts ------------------------------------------------------------------------
+// The texts that stand in more than one place, glyvanta-db's quotes of
+// Recognize included.
+
+inline constexpr char try_again_text[] = "Try again";
+inline constexpr char try_again_loudly_text[] = "Try again!!";
+inline constexpr char please_teach_text[] = "Please teach the software";
+inline constexpr char database_open_error_text[] = "Error opening Database file";
+inline constexpr char nothing_found_text[] = "Nothing found in Draw Area";
+inline constexpr char database_empty_text[] = "Database empty";
+inline constexpr char recognized_text[] = "Recognized character is --> ";
+inline constexpr char percentage_text[] = "Percentage of matching --> ";
+inline constexpr char unrecognised_text[] = "Unable to recognise the character";
 
 // ---- glyph capture --------------------------------------------------------------
 
