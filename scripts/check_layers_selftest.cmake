@@ -1,0 +1,39 @@
+# Shows that the layer check fails on includes against the layer order: a
+# small tree with a platform file that includes the spine's header and a
+# workbench file that includes the menus' header, checked by
+# check_layers.cmake, must be refused with both named.
+#
+#   cmake -DWORK_DIR=<empty folder to use> -P check_layers_selftest.cmake
+cmake_minimum_required(VERSION 3.22)
+
+if(NOT WORK_DIR)
+  message(FATAL_ERROR "check_layers_selftest: WORK_DIR is not set")
+endif()
+set(tree ${WORK_DIR}/planted)
+file(REMOVE_RECURSE ${tree})
+file(WRITE ${tree}/platform/graphics.cpp "#include \"platform/platform.h\"\n#include \"shell/shell.h\"\n")
+file(WRITE ${tree}/recog/capture.cpp "#include \"common/state.h\"\n#include \"welcome/welcome.h\"\n")
+file(WRITE ${tree}/welcome/menu.cpp "#include \"recog/recog.h\"\n")
+file(WRITE ${tree}/hosts/web/main.cpp "#include <SDL.h>\n#include \"shell/shell.h\"\n")
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(REMOVE_RECURSE ${tree})
+
+if(result EQUAL 0)
+  message(FATAL_ERROR "the layer check passed includes against the layer order:\n${output}")
+endif()
+foreach(expected "platform/graphics.cpp: includes shell/shell.h" "recog/capture.cpp: includes welcome/welcome.h")
+  string(FIND "${output}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the layer check did not name \"${expected}\":\n${output}")
+  endif()
+endforeach()
+foreach(allowed "welcome/menu.cpp" "hosts/web/main.cpp")
+  string(FIND "${output}" "${allowed}:" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the layer check refused an include the order allows (${allowed}):\n${output}")
+  endif()
+endforeach()
+message(STATUS "check_layers_selftest: the planted includes are refused, the allowed ones pass")
