@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dbtool/db_tool.h"
+#include "tests/support/file_text.h"
 
 namespace glyvanta::test_support {
 
@@ -29,14 +30,9 @@ inline std::string three_records() {
     return teaching_record('A', 1) + teaching_record('B', 2) + teaching_record('7', 3);
 }
 
-inline void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
+inline void write_file(const std::string& name, const std::string& bytes) { write_file_text(name, bytes); }
 
-inline std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::string read_file(const std::string& name) { return file_text(name); }
 
 struct ToolRun {
     int status;

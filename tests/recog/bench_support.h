@@ -43,8 +43,7 @@ inline void paint(const Rect& r, int colour) { paint(r.left, r.top, r.right, r.b
 inline std::string read_bytes(const std::filesystem::path& path) { return test_support::file_text(path); }
 
 inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    test_support::write_file_text(path, bytes);
 }
 
 // A record as teaching writes it.
@@ -121,14 +120,14 @@ private:
         std::vector<int> lit;
         const std::uint8_t* fb = platform::framebuffer();
         for (int k = top * platform::screen_width; k < (bottom + 1) * platform::screen_width; ++k)
-            if (fb[k] == 12) lit.push_back(k);
+            if (fb[k] == message_colour) lit.push_back(k);
         return lit;
     }
     // The pixels that the lines light when written on empty windows.
     static std::vector<int> reference(const std::vector<Line>& lines) {
         clear_windows();
         settextstyle(COMPLEX_FONT, HORIZ_DIR, 1);
-        setcolor(12);
+        setcolor(message_colour);
         for (const Line& l : lines)
             outtextxy(static_cast<std::int16_t>(l.x), static_cast<std::int16_t>(l.y), l.text.c_str());
         std::vector<int> lit = message_pixels();
