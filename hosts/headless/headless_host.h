@@ -9,6 +9,9 @@
 //
 // Input is a script: a queue of steps, each taken up when the one before is
 // done.  Steps are run at every call the platform makes into the host.
+//
+// The header brings platform/exchange.h with it: what the tests read from
+// the platform (framebuffer, pointer, type-ahead) stands beside the host.
 #pragma once
 
 #include <cstdint>
