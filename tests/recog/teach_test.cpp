@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "recog/database.h"
 #include "tests/recog/bench_support.h"
@@ -22,18 +24,53 @@ void draw_l_in_teach_area() {
     paint(430, 185, 500, 200, 8);
 }
 
+// Cells row by row: `value` where one of `rows` meets one of `cols`, and the
+// cells of `under` everywhere else.
+std::string cells_where(const std::vector<int>& rows, const std::vector<int>& cols, char value, std::string under) {
+    for (int row : rows)
+        for (int col : cols) under[static_cast<std::size_t>(25 * row + col)] = value;
+    return under;
+}
+
+std::vector<int> from_to(int first, int last) {
+    std::vector<int> all;
+    for (int k = first; k <= last; ++k) all.push_back(k);
+    return all;
+}
+
+// What the L's capture holds, worked out by hand: the box is 71 x 101
+// pixels, so the rows go by four pixels from the box's top and the columns by
+// 2.8; the bar takes grid columns 0 to 3 (its right column, 440, shares
+// column 4 with the background at 441 and 442, which are sampled after it),
+// the foot (rows 185 and below, its last three rows never sampled) grid rows
+// 21 to 24.
+std::string l_cells() {
+    const std::string background = cells_where(from_to(0, 24), from_to(0, 24), '0', std::string(625, '\0'));
+    const std::string bar = cells_where(from_to(0, 20), from_to(0, 3), '1', background);
+    return cells_where(from_to(21, 24), from_to(0, 24), '1', bar);
+}
+
 TEST_F(Teaching, ThreeTeachingsOnAMissingFileWriteThreeWholeRecords) {
     const struct {
         char character;
         int left, top, right, bottom;
     } teachings[] = {{'L', 430, 100, 440, 200}, {'x', 450, 120, 470, 130}, {'5', 412, 87, 558, 233}};
+    // The cells each record must hold, worked out by hand.  The first block
+    // is 11 pixels wide (2.5 grid columns a pixel) and reaches every row but
+    // only ten columns; the cells it misses keep the zero bytes of the start.
+    // The second, 21 x 11 pixels, reaches eight rows and twenty columns and
+    // leaves the first record's cells elsewhere.  The third fills the area
+    // and reaches every cell.
     std::string cells[3];
+    cells[0] = cells_where(from_to(0, 24), {0, 2, 5, 7, 10, 12, 15, 17, 20, 22}, '1', std::string(625, '\0'));
+    cells[1] = cells_where({0, 2, 5, 7, 10, 12, 15, 17},
+                           {0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 23, 24}, '1', cells[0]);
+    cells[2] = std::string(625, '1');
     for (int n = 0; n < 3; ++n) {
         const auto& t = teachings[n];
         draw_in_teach_area(t.left, t.top, t.right, t.bottom);
         teached_char = t.character;
         ASSERT_EQ(teach_char(), 1) << "teaching " << n;
-        cells[n] = flat(arr);
     }
     // Success is the event loop's to tell.
     EXPECT_FALSE(watch_.showed_anything());
@@ -46,8 +83,6 @@ TEST_F(Teaching, ThreeTeachingsOnAMissingFileWriteThreeWholeRecords) {
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(bytes.substr(629 * n, 629), record_bytes(teachings[n].character, cells[n])) << "record " << n;
     }
-    // The first teaching after start stored the zero bytes of cells it missed.
-    EXPECT_NE(cells[0].find('\0'), std::string::npos);
     EXPECT_EQ(fp, nullptr);
 }
 
@@ -88,7 +123,7 @@ TEST_F(Teaching, AppendsBehindEverythingTheFileHolds) {
     draw_l_in_teach_area();
     teached_char = 'L';
     ASSERT_EQ(teach_char(), 1);
-    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', flat(arr)));
+    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', l_cells()));
 }
 
 struct ChildResult {
@@ -169,7 +204,7 @@ TEST_F(Teaching, AFullDiskLeavesOnlyWholeRecords) {
 
     SmallDisk::make_room();
     EXPECT_EQ(teach_char(), 1);
-    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', flat(arr)));
+    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', l_cells()));
 }
 
 }  // namespace
