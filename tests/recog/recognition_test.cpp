@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <ostream>
 #include <vector>
 
 #include "recog/database.h"
@@ -88,6 +89,9 @@ const RankCase rank_cases[] = {
     {"ASingleRecordIsTheBestWhateverItsScore", {{'z', 0}}, 'z', 0},
     {"APerfectMatchAmongMany", {{'1', 100}, {'L', 625}, {'I', 600}}, 'L', 100},
 };
+
+// Cases read by their names in the test output.
+void PrintTo(const RankCase& c, std::ostream* os) { *os << c.name; }
 
 class Ranking : public Recognition, public ::testing::WithParamInterface<RankCase> {};
 
