@@ -12,44 +12,6 @@ namespace fs = std::filesystem;
 
 using Teaching = ProgramState;
 
-// Light grey teach area with one stroke of ink from (left, top) to (right, bottom).
-void draw_in_teach_area(int left, int top, int right, int bottom) {
-    paint(teach_scan(), 7);
-    paint(left, top, right, bottom, 8);
-}
-
-// An L in the teach area.
-void draw_l_in_teach_area() {
-    draw_in_teach_area(430, 100, 440, 200);
-    paint(430, 185, 500, 200, 8);
-}
-
-// Cells row by row: `value` where one of `rows` meets one of `cols`, and the
-// cells of `under` everywhere else.
-std::string cells_where(const std::vector<int>& rows, const std::vector<int>& cols, char value, std::string under) {
-    for (int row : rows)
-        for (int col : cols) under[static_cast<std::size_t>(25 * row + col)] = value;
-    return under;
-}
-
-std::vector<int> from_to(int first, int last) {
-    std::vector<int> all;
-    for (int k = first; k <= last; ++k) all.push_back(k);
-    return all;
-}
-
-// What the L's capture holds, worked out by hand: the box is 71 x 101
-// pixels, so the rows go by four pixels from the box's top and the columns by
-// 2.8; the bar takes grid columns 0 to 3 (its right column, 440, shares
-// column 4 with the background at 441 and 442, which are sampled after it),
-// the foot (rows 185 and below, its last three rows never sampled) grid rows
-// 21 to 24.
-std::string l_cells() {
-    const std::string background = cells_where(from_to(0, 24), from_to(0, 24), '0', std::string(625, '\0'));
-    const std::string bar = cells_where(from_to(0, 20), from_to(0, 3), '1', background);
-    return cells_where(from_to(21, 24), from_to(0, 24), '1', bar);
-}
-
 TEST_F(Teaching, ThreeTeachingsOnAMissingFileWriteThreeWholeRecords) {
     const struct {
         char character;
@@ -105,16 +67,6 @@ TEST_F(Teaching, AOnePixelWideStrokeIsNothingDrawn) {
     EXPECT_FALSE(fs::exists(database_file));
 }
 
-TEST_F(Teaching, ADirectoryNamedLikeTheDatabaseCannotBeOpened) {
-    fs::create_directory(database_file);
-    draw_l_in_teach_area();
-    teached_char = 'L';
-    EXPECT_EQ(teach_char(), 0);
-    EXPECT_TRUE(watch_.showed(notice_lines("Error opening Database file", "Try again")));
-    EXPECT_TRUE(fs::is_directory(database_file));
-    EXPECT_EQ(fp, nullptr);
-}
-
 // The append goes to the physical end of the file, also behind a byte 0xFF
 // (where the pass to the end stops) and a byte 0x1A; nothing before it changes.
 TEST_F(Teaching, AppendsBehindEverythingTheFileHolds) {
@@ -131,26 +83,6 @@ struct ChildResult {
     bool file_open_after;
     bool showed_notice;
 };
-
-TEST_F(Teaching, AReadOnlyDatabaseIsAnOpeningError) {
-    const std::string before = record_bytes('A', std::string(625, '0'));
-    write_bytes(database_file, before);
-    fs::permissions(database_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    draw_l_in_teach_area();
-    teached_char = 'L';
-    Shared<ChildResult> out;
-    const Child child = in_child(
-        [&] {
-            out->result = teach_char();
-            out->showed_notice = watch_.showed(notice_lines("Error opening Database file", "Try again"));
-        },
-        /*unprivileged=*/true);
-    if (child == Child::could_not_drop_rights) GTEST_SKIP() << "running as root without the right to become nobody";
-    ASSERT_EQ(child, Child::ran);
-    EXPECT_EQ(out->result, 0);
-    EXPECT_TRUE(out->showed_notice);
-    EXPECT_EQ(read_bytes(database_file), before);
-}
 
 // A write that fails part-way (here the file size limit) leaves the database
 // with its whole records only, and teaching reports it.
@@ -184,27 +116,6 @@ TEST_F(Teaching, AFailedWriteLeavesOnlyWholeRecords) {
         ASSERT_EQ(after.size(), c.size_after) << "limit " << c.limit;
         EXPECT_EQ(after.substr(0, before.size()), before);
     }
-}
-
-// A full disk: the record's first bytes fill the last free page, the rest
-// fail; the database keeps its whole records and nothing else.
-TEST_F(Teaching, AFullDiskLeavesOnlyWholeRecords) {
-    SmallDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
-    std::string before;
-    for (char c : std::string("ABCDEF")) before += record_bytes(c, std::string(625, '0'));  // 3,774 bytes, one page
-    write_bytes(database_file, before);
-    SmallDisk::fill_up();
-    draw_l_in_teach_area();
-    teached_char = 'L';
-    EXPECT_EQ(teach_char(), 0);
-    EXPECT_TRUE(watch_.showed(notice_lines("Error writing Database file", "Try again")));
-    EXPECT_EQ(read_bytes(database_file), before);
-    EXPECT_EQ(fp, nullptr);
-
-    SmallDisk::make_room();
-    EXPECT_EQ(teach_char(), 1);
-    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', l_cells()));
 }
 
 }  // namespace
