@@ -54,9 +54,14 @@ std::int16_t scale_char() {
     bool first = true;
     int xx = 0;
     int yy = 0;
+    // Only the cells the samples reach are written: the matrix is never
+    // cleared, and the others keep what an earlier capture left there.
+    // The three bottom rows of the box (maxy - 2 … maxy) are never sampled.
     for (int j = miny; j < maxy - 2; ++j) {
         for (int i = minx; i <= maxx; ++i) {
             const std::uint16_t color = getpixel(static_cast<std::int16_t>(i), static_cast<std::int16_t>(j));
+            // The screen position, not the offset in the box, is scaled: the
+            // grid's phase follows where the box stands.
             const float temp1 = static_cast<float>(i) * sx;
             const float temp2 = static_cast<float>(j) * sy;
             const int intx = static_cast<int>(temp1);

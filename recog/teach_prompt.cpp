@@ -23,6 +23,8 @@ bool accepted(char key) {
 std::int16_t get_char() {
     settextstyle(TRIPLEX_SCR_FONT, HORIZ_DIR, 1);
     setcolor(prompt_colour);
+    // Empties the console's line, not the type-ahead buffer: a key typed
+    // before the prompt answers it at once.
     flushall();
     const Label prompt = teach_prompt();
     outtextxy(prompt.x, prompt.y, prompt.text);
