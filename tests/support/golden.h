@@ -19,9 +19,8 @@ namespace glyvanta::test_support {
 
 inline std::filesystem::path golden_path(const std::string& name) {
     const char* dir = std::getenv("GLYVANTA_GOLDEN_DIR");
-    const std::filesystem::path folder =
-        dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : std::filesystem::path(GLYVANTA_TEST_DATA_DIR) / "golden";
-    return folder / (name + ".png");
+    if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / (name + ".png");
+    return std::filesystem::path(GLYVANTA_TEST_DATA_DIR) / "golden" / (name + ".png");
 }
 
 // Marks the running test skipped (failed, if anything else in it fails): a
