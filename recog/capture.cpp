@@ -55,9 +55,14 @@ std::int16_t scale_char() {
     bool first = true;
     int xx = 0;
     int yy = 0;
+    // Only the cells the samples reach are written: the matrix is never
+    // cleared, and the others keep what an earlier capture left there.
+    // The three bottom rows of the box (maxy - 2 … maxy) are never sampled.
     for (int row_y = miny; row_y < maxy - 2; ++row_y) {
         for (int col_x = minx; col_x <= maxx; ++col_x) {
             const std::uint16_t color = getpixel(static_cast<std::int16_t>(col_x), static_cast<std::int16_t>(row_y));
+            // The screen position, not the offset in the box, is scaled: the
+            // grid's phase follows where the box stands.
             const float temp1 = static_cast<float>(col_x) * sx;
             const float temp2 = static_cast<float>(row_y) * sy;
             const int intx = static_cast<int>(temp1);

@@ -115,6 +115,8 @@ std::int16_t prog_run() {
     std::int16_t got_char = 1;
     std::int16_t result = 0;
     std::int16_t button1 = 0;
+    // No wait for a release: a button still held when its action ends fires
+    // again at the next poll.
     while (true) {
         button1 = poll_mouse();
         if ((button1 & platform::mouse_left_button) != 0) {
@@ -135,6 +137,8 @@ std::int16_t prog_run() {
             else if (strictly_inside(teach_brush(), x, y) && got_char == 0)
                 stamp_in(ink_colour);
         }
+        // In the same poll as the left button's action: both buttons down in
+        // an area paint a stamp and erase it again.
         if ((button1 & platform::mouse_right_button) != 0) {
             if (strictly_inside(draw_brush(), x, y)) stamp_in(area_colour);
             if (strictly_inside(teach_brush(), x, y)) stamp_in(area_colour);

@@ -22,6 +22,9 @@ Rect draw_outline() { return rect(80, 84, 230, 234); }
 Rect teach_outline() { return rect(410, 84, 559, 234); }
 Rect draw_interior() { return rect(half_x() - 238, half_y() - 154, half_x() - 90, half_y() - 6); }
 Rect teach_interior() { return rect(half_x() + 92, half_y() - 154, max_x - 81, half_y() - 6); }
+// The scan rectangles start one row below the interiors and end on the
+// outlines' bottom line (the teach one on its right line too): only ink
+// counts, so the white lines do no harm.
 Rect draw_scan() { return rect(81, 86, 229, 234); }
 Rect teach_scan() { return rect(411, 86, 559, 234); }
 Rect draw_brush() { return rect(half_x() - 231, half_y() - 146, half_x() - 98, half_y() - 13); }

@@ -26,6 +26,9 @@ std::int16_t recog_char() {
         return 0;
     }
 
+    // Counting opens for appending: a missing database is created, a
+    // read-only one fails.  This opening's failure says "Try again", the
+    // reading's below "Try again!!".
     fp = open_for_append(database_file);
     if (!fp) {
         notice(database_open_error_text, try_again_text);
@@ -64,6 +67,8 @@ std::int16_t recog_char() {
             }
         }
     }
+    // Held before the threshold: Store saves the best record's character
+    // even when it was not recognised.
     recognized_per = temp_per;
     recognized_char = temp_char;
 

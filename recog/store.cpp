@@ -28,6 +28,8 @@ std::int16_t store_char() {
         notice("Unable to store character", try_again_text);
         return 0;
     }
+    // "the root directory" is the confirmation's own wording; the file is in
+    // the current directory.
     display_message(message_x, notice_y, "Character saved in \"UserData.dat\"", "file at the root directory",
                     msg_store_done);
     recognized_char = 0;

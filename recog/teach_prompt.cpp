@@ -17,6 +17,8 @@ constexpr std::uint16_t echo_ms = 1000;
 std::int16_t get_char() {
     settextstyle(TRIPLEX_SCR_FONT, HORIZ_DIR, 1);
     setcolor(message_colour);
+    // Empties the console's line, not the type-ahead buffer: a key typed
+    // before the prompt answers it at once.
     flushall();
     const Label prompt = teach_prompt();
     outtextxy(prompt.x, prompt.y, prompt.text);

@@ -81,6 +81,8 @@ std::int16_t splash_screen() {
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 2);
     setcolor(14);
     delay(100);
+    // The screens' texts are kept as they have always stood, "fullfillment"
+    // and all.
     outtextxy(180, 300, " as MAJOR PROJECT");
     delay(1000);
     outtextxy(50, 350, " in partial fullfillment of B.Tech 8th Semester");

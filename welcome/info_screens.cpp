@@ -9,6 +9,8 @@ namespace glyvanta {
 
 namespace {
 
+// The guide's lines exactly as the screen has always shown them, blanks at
+// the ends and "BUTTONCLEAR" included.
 constexpr int help_line_count = 15;
 constexpr const char* help_lines[help_line_count] = {
     "GLYVANTA IS THE SOFTWARE THAT RECOGNISES",
@@ -51,6 +53,7 @@ void draw_back_button() {
     draw_raised_look(back_face());
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 1);
     setcolor(1);
+    // One pixel lower than the workbench's Back label (+ 202), on the same face.
     outtextxy(static_cast<std::int16_t>(half_x() + 170), static_cast<std::int16_t>(half_y() + 203), "  Back....");
 }
 

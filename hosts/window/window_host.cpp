@@ -260,6 +260,7 @@ bool WindowHost::handle_events(bool stop_at_button) {
 bool WindowHost::handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
+            // close_program never returns: nothing runs on into the window events.
             close_program();
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

@@ -130,7 +130,9 @@ TEST_F(TaughtDatabase, ShowDrawsTheCellsOfTheRecordAsStored) {
     EXPECT_EQ(lines[0], "record 2 of 3: character B at offset 629");
     const std::string c = cells(1);
     for (int row = 0; row < 25; ++row) {
-        std::string expected = lines[2 + row].substr(0, 5);
+        // The row's number, right-aligned in three places, then " |".
+        const std::string number = std::to_string(row + 1);
+        std::string expected = std::string(3 - number.size(), ' ') + number + " |";
         for (int col = 0; col < 25; ++col) {
             const char cell = c[static_cast<std::size_t>(row * 25 + col)];
             expected += cell == '1' ? '#' : cell == '0' ? '.' : ' ';
@@ -173,14 +175,14 @@ struct BinaryCase {
     const char* name;
     std::string database;  // bytes, or empty for no file at all
     int status;
-    const char* err_start;
+    const char* err;  // all that it writes on standard error
 };
 
 TEST_F(TaughtDatabase, ToolBinaryExitsWithTheStatusOfItsCheck) {
     const BinaryCase cases[] = {
         {"taught", bytes_, 0, ""},
         {"damaged", bytes_.substr(0, 629 * 2 + 300), 1, ""},
-        {"missing", "", 2, "glyvanta-db: missing.dat: No such file or directory"},
+        {"missing", "", 2, "glyvanta-db: missing.dat: No such file or directory\n"},
     };
     for (const BinaryCase& c : cases) {
         const std::string file = std::string(c.name) + ".dat";
@@ -189,9 +191,7 @@ TEST_F(TaughtDatabase, ToolBinaryExitsWithTheStatusOfItsCheck) {
         const int result = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(result)) << c.name;
         EXPECT_EQ(WEXITSTATUS(result), c.status) << c.name;
-        const std::string err = read_file("err.txt");
-        EXPECT_EQ(err.rfind(c.err_start, 0), 0u) << c.name << ": " << err;
-        EXPECT_EQ(lines_of(err).size(), c.status == 2 ? 1u : 0u) << c.name;
+        EXPECT_EQ(read_file("err.txt"), c.err) << c.name;
     }
 }
 #endif

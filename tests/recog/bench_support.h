@@ -59,6 +59,44 @@ inline void fill(char (&matrix)[grid_size][grid_size], const std::string& cells)
     std::memcpy(&matrix[0][0], cells.data(), grid_size * grid_size);
 }
 
+// Light grey teach area with one stroke of ink from (left, top) to (right, bottom).
+inline void draw_in_teach_area(int left, int top, int right, int bottom) {
+    paint(teach_scan(), 7);
+    paint(left, top, right, bottom, 8);
+}
+
+// An L in the teach area.
+inline void draw_l_in_teach_area() {
+    draw_in_teach_area(430, 100, 440, 200);
+    paint(430, 185, 500, 200, 8);
+}
+
+// Cells row by row: `value` where one of `rows` meets one of `cols`, and the
+// cells of `under` everywhere else.
+inline std::string cells_where(const std::vector<int>& rows, const std::vector<int>& cols, char value, std::string under) {
+    for (int row : rows)
+        for (int col : cols) under[static_cast<std::size_t>(25 * row + col)] = value;
+    return under;
+}
+
+inline std::vector<int> from_to(int first, int last) {
+    std::vector<int> all;
+    for (int k = first; k <= last; ++k) all.push_back(k);
+    return all;
+}
+
+// What the L's capture holds, worked out by hand: the box is 71 x 101
+// pixels, so the rows go by four pixels from the box's top and the columns by
+// 2.8; the bar takes grid columns 0 to 3 (its right column, 440, shares
+// column 4 with the background at 441 and 442, which are sampled after it),
+// the foot (rows 185 and below, its last three rows never sampled) grid rows
+// 21 to 24.
+inline std::string l_cells() {
+    const std::string background = cells_where(from_to(0, 24), from_to(0, 24), '0', std::string(625, '\0'));
+    const std::string bar = cells_where(from_to(0, 20), from_to(0, 3), '1', background);
+    return cells_where(from_to(21, 24), from_to(0, 24), '1', bar);
+}
+
 // A line of text at its top-left corner.
 struct Line {
     int x, y;

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "tests/recog/bench_support.h"
@@ -66,6 +69,20 @@ const CaptureCase capture_cases[] = {
      {{100, 100, 200, 200, 15}, {100, 100, 100, 100, 8}, {200, 200, 200, 200, 8}},
      100, 200, 100, 200,
      [](int row, int col) { return row == 0 && col == 0 ? '1' : unreached; }},
+    // A box over columns 96 … 120 puts each pixel column in a grid column
+    // of its own, and its right edge, 120, lands in grid column 24 (its
+    // product with the scale factor falls just short of a whole number):
+    // the sampling must reach the box's right column.
+    {"TheRightEdgeCanFillTheLastGridColumn",
+     {{96, 100, 96, 100, 8}, {120, 100, 120, 180, 8}},
+     96, 120, 100, 180,
+     [](int, int col) { return col == 24 ? '1' : '0'; }},
+    // Wider than the grid: grid column 24 takes pixel columns 179 and 180,
+    // and the right edge, sampled last, decides it.
+    {"TheRightEdgeDecidesTheLastGridColumn",
+     {{144, 100, 144, 100, 8}, {180, 100, 180, 180, 8}},
+     144, 180, 100, 180,
+     [](int, int col) { return col == 24 ? '1' : '0'; }},
     {"ABoxTwoPixelsHighSamplesNothing",
      {{100, 100, 150, 102, 8}},
      100, 150, 100, 102,
@@ -74,6 +91,75 @@ const CaptureCase capture_cases[] = {
      {{100, 100, 150, 101, 8}},
      100, 150, 100, 101,
      [](int, int) { return unreached; }},
+};
+
+// Cases read by their names in the test output.
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GLYVANTA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLYVANTA_TEST_ASAN 1
+#endif
+#endif
+
+// What lies in memory right after arr: padding, or whatever object the
+// linker placed there (not arr1, which may as well lie before it).  A sample
+// written past the glyph matrix's last cell lands there.  While the guard
+// lives those bytes hold a mark, but for the capture's own globals, which a
+// capture writes by right; afterwards they get their values back.  The bytes
+// span two grid rows past the end, as far as row or column offsets of 25 and
+// 26 reach, and stop at the end of arr's memory page.  Under AddressSanitizer
+// they are arr's redzone, where the sanitizer reports every write itself, and
+// the guard stands aside.
+class PastArrGuard {
+public:
+    PastArrGuard() {
+#if !defined(GLYVANTA_TEST_ASAN)
+        const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(&arr) + sizeof arr;
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t page_end = ((end - 1) | (page - 1)) + 1;
+        span_ = std::min<std::size_t>(sizeof saved_, page_end - end);
+        for (std::size_t k = 0; k < span_; ++k) {
+            saved_[k] = at(k);
+            if (!capture_global(end + k)) at(k) = mark;
+        }
+#endif
+    }
+    ~PastArrGuard() {
+        for (std::size_t k = 0; k < span_; ++k)
+            if (!capture_global(start() + k)) at(k) = saved_[k];
+    }
+    PastArrGuard(const PastArrGuard&) = delete;
+    PastArrGuard& operator=(const PastArrGuard&) = delete;
+
+    // Whether every marked byte still holds the mark; if not, which was
+    // written first in memory order.
+    ::testing::AssertionResult intact() const {
+        for (std::size_t k = 0; k < span_; ++k)
+            if (!capture_global(start() + k) && at(k) != mark)
+                return ::testing::AssertionFailure() << "a sample landed " << k << " bytes past the end of arr";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    static constexpr unsigned char mark = 0xA5;  // neither "0" nor "1"
+
+    static std::uintptr_t start() { return reinterpret_cast<std::uintptr_t>(&arr) + sizeof arr; }
+    volatile unsigned char& at(std::size_t k) const { return *reinterpret_cast<volatile unsigned char*>(start() + k); }
+    template <typename T>
+    static bool inside(std::uintptr_t address, const T& global) {
+        const auto first = reinterpret_cast<std::uintptr_t>(&global);
+        return address >= first && address < first + sizeof global;
+    }
+    static bool capture_global(std::uintptr_t a) {
+        return inside(a, minx) || inside(a, maxx) || inside(a, miny) || inside(a, maxy) || inside(a, char_wt) ||
+               inside(a, char_ht) || inside(a, sx) || inside(a, sy);
+    }
+
+    unsigned char saved_[2 * grid_size + 2] = {};
+    std::size_t span_ = 0;
 };
 
 // The globals find_boundary leaves for a bounding box.
@@ -98,7 +184,11 @@ TEST_P(Capture, SamplesTheBoundingBoxOntoTheGrid) {
 
     EXPECT_EQ(find_boundary(scan.left, scan.right, scan.top, scan.bottom), 0);
     expect_bounds(c.minx, c.maxx, c.miny, c.maxy);
-    EXPECT_EQ(scale_char(), 0);
+    {
+        const PastArrGuard past_arr;
+        EXPECT_EQ(scale_char(), 0);
+        EXPECT_TRUE(past_arr.intact());
+    }
     EXPECT_EQ(sx, 25.0f / char_wt);
     EXPECT_EQ(sy, 25.0f / char_ht);
 
@@ -197,7 +287,11 @@ TEST_F(CaptureScreen, NoBoxWritesOutsideTheGlyphMatrix) {
             std::memset(arr1, 'T', sizeof arr1);
             find_boundary(scan.left, scan.right, scan.top, scan.bottom);
             ASSERT_EQ(char_ht, static_cast<float>(height));
-            scale_char();
+            {
+                const PastArrGuard past_arr;
+                scale_char();
+                ASSERT_TRUE(past_arr.intact()) << "height " << height << " top " << top;
+            }
             ASSERT_EQ(flat(arr1), std::string(625, 'T')) << "height " << height << " top " << top;
             ASSERT_EQ(max_x, 639) << "height " << height << " top " << top;
             ASSERT_EQ(max_y, 479) << "height " << height << " top " << top;

@@ -134,6 +134,21 @@ struct BrushCase {
     bool marks;  // whether the press changes the (inked) interiors
 };
 
+std::string buttons_name(std::uint16_t buttons) {
+    return buttons == left ? "left" : buttons == right ? "right" : buttons == middle ? "middle" : "buttons" + std::to_string(buttons);
+}
+
+// Cases read by their place and buttons in the test output.
+void PrintTo(const BrushCase& c, std::ostream* os) {
+    *os << buttons_name(c.buttons) << " button at (" << c.at.x << ", " << c.at.y << ")"
+        << (c.marks ? " marks" : " marks nothing");
+}
+
+std::string brush_case_name(const ::testing::TestParamInfo<BrushCase>& info) {
+    const BrushCase& c = info.param;
+    return buttons_name(c.buttons) + "_at_" + std::to_string(c.at.x) + "_" + std::to_string(c.at.y);
+}
+
 class BrushEdge : public ::testing::TestWithParam<BrushCase> {};
 
 // With both interiors inked, a press paints or erases only strictly inside a
@@ -172,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrushCase{{480, 94}, right, true}, BrushCase{{480, 225}, right, true},
         BrushCase{{480, 226}, right, false},
         // the middle button does nothing
-        BrushCase{{150, 160}, middle, false}));
+        BrushCase{{150, 160}, middle, false}),
+    brush_case_name);
 
 // ---- the button column ------------------------------------------------------
 
@@ -201,6 +217,32 @@ struct DispatchCase {
 Point on_face(const DispatchCase& c) {
     const Rect f = face_of(c.target);
     return {c.dx >= 0 ? f.left + c.dx : f.right + c.dx + 1, c.dy >= 0 ? f.top + c.dy : f.bottom + c.dy + 1};
+}
+
+std::string button_name(WorkbenchButton k) {
+    switch (k) {
+        case store_button: return "Store";
+        case teach_button: return "Teach";
+        case recognize_button: return "Recognize";
+        case clear_button: return "ClearArea";
+        case back_button: break;
+    }
+    return "Back";
+}
+
+// Where on its face a case presses.
+std::string dispatch_place(const DispatchCase& c) {
+    if (c.dx == 1 && c.dy == 1) return "just_inside_the_top_left_corner";
+    if (c.dx == -2 && c.dy == -2) return "just_inside_the_bottom_right_corner";
+    if (c.dx == 0) return "on_the_left_edge";
+    if (c.dx == -1) return "on_the_right_edge";
+    if (c.dy == 0) return "on_the_top_edge";
+    if (c.dy == -1) return "on_the_bottom_edge";
+    return "at_" + std::to_string(c.dx) + "_" + std::to_string(c.dy);
+}
+
+void PrintTo(const DispatchCase& c, std::ostream* os) {
+    *os << button_name(c.target) << " " << dispatch_place(c) << (c.fires ? " fires" : " does not fire");
 }
 
 class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
@@ -238,7 +280,10 @@ std::vector<DispatchCase> dispatch_cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faces, Dispatch, ::testing::ValuesIn(dispatch_cases()));
+INSTANTIATE_TEST_SUITE_P(Faces, Dispatch, ::testing::ValuesIn(dispatch_cases()),
+                         [](const ::testing::TestParamInfo<DispatchCase>& info) {
+                             return button_name(info.param.target) + "_" + dispatch_place(info.param);
+                         });
 
 
 // An "L" painted as two strokes, in the draw area or `dx` to the right.
@@ -408,11 +453,14 @@ HeadlessHost& watch_hidden_span(HeadlessHost& host, std::uint64_t& first, std::u
 enum class Before { nothing, teach_mode, teach_mode_and_ink };
 
 struct SpanCase {
+    const char* name;
     WorkbenchButton target;
     std::uint8_t key;
     std::uint64_t hidden_ms;
     Before before = Before::nothing;
 };
+
+void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
 
 class ActionSpan : public ::testing::TestWithParam<SpanCase> {};
 
@@ -439,19 +487,23 @@ TEST_P(ActionSpan, HidesThePointerForTheWholeActionAndShowsItAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, ActionSpan,
-                         ::testing::Values(SpanCase{clear_button, 0, 50},
+                         ::testing::Values(SpanCase{"ClearArea", clear_button, 0, 50},
                                            // pressed 50, the waiting key echoed 1000, the notice 2500
-                                           SpanCase{teach_button, '-', 3550},
+                                           SpanCase{"TeachWithARejectedKey", teach_button, '-', 3550},
                                            // pressed 50, echo 1000, accepted 2000, the notice below 2500
-                                           SpanCase{teach_button, 'A', 5550},
+                                           SpanCase{"TeachWithAnAcceptedKey", teach_button, 'A', 5550},
                                            // the taught notice
-                                           SpanCase{teach_button, 'A', 2500, Before::teach_mode_and_ink},
+                                           SpanCase{"SecondTeachAfterDrawing", teach_button, 'A', 2500,
+                                                    Before::teach_mode_and_ink},
                                            // teaching's own notice, then the failure notice
-                                           SpanCase{teach_button, 'A', 5000, Before::teach_mode},
+                                           SpanCase{"SecondTeachWithNothingDrawn", teach_button, 'A', 5000,
+                                                    Before::teach_mode},
                                            // pressed 200, raised 200, the empty draw area's notice
-                                           SpanCase{recognize_button, 0, 200 + 200 + 2500},
+                                           SpanCase{"RecognizeWithNothingDrawn", recognize_button, 0, 200 + 200 + 2500},
                                            // 50, pressed 200, nothing recognised yet, 50
-                                           SpanCase{store_button, 0, 50 + 200 + 2500 + 50}));
+                                           SpanCase{"StoreWithNothingRecognised", store_button, 0,
+                                                    50 + 200 + 2500 + 50}),
+                         [](const ::testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
 
 TEST(Back, EndsTheLoop200MsAfterThePollThatSawIt) {
     HeadlessHost host;

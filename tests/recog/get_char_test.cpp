@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "recog/recog.h"
@@ -39,6 +42,16 @@ struct KeyCase {
     std::int16_t answer;
 };
 
+// A key by its character, where it has a plain one, else by its code.
+std::string key_name(std::uint8_t ascii) {
+    if (std::isalnum(ascii) && ascii < 128) return std::string(1, static_cast<char>(ascii));
+    return "code_" + std::to_string(ascii);
+}
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << "key " << int(c.ascii) << (c.answer == 0 ? " accepted" : " rejected");
+}
+
 class WaitingKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(WaitingKey, IsTakenAtOnceEchoedForASecondAndJudged) {
@@ -56,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{'A', 0}, KeyCase{'Z', 0}, KeyCase{'a', 0}, KeyCase{'z', 0}, KeyCase{'0', 0},
                       KeyCase{'9', 0}, KeyCase{'@', 1}, KeyCase{'[', 1}, KeyCase{'`', 1}, KeyCase{'{', 1},
                       KeyCase{'/', 1}, KeyCase{':', 1}, KeyCase{' ', 1}, KeyCase{13, 1}, KeyCase{27, 1},
-                      KeyCase{'-', 1}, KeyCase{'=', 1}, KeyCase{128, 1}, KeyCase{200, 1}, KeyCase{255, 1}));
+                      KeyCase{'-', 1}, KeyCase{'=', 1}, KeyCase{128, 1}, KeyCase{200, 1}, KeyCase{255, 1}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        return key_name(info.param.ascii) + (info.param.answer == 0 ? "_accepted" : "_rejected");
+    });
 
 // The cursor blinks in cycles of 500 ms; a key is noticed at the end of the
 // cycle in which it arrives.

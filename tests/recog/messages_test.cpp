@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "recog/recog.h"
@@ -21,6 +23,20 @@ struct KindCase {
     std::uint64_t first_pause;
     std::uint64_t second_pause;
 };
+
+std::string kind_name(std::int16_t kind) {
+    switch (kind) {
+        case msg_notice: return "notice";
+        case msg_result_char: return "result_char";
+        case msg_result_percent: return "result_percent";
+        case msg_store_done: return "store_done";
+        case msg_teach_prompt: return "teach_prompt";
+        default: break;
+    }
+    return "kind_" + std::to_string(kind);
+}
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << kind_name(c.kind); }
 
 class MessageKind : public ::testing::TestWithParam<KindCase> {};
 
@@ -51,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessageKind,
                          ::testing::Values(KindCase{msg_notice, 500, 2000}, KindCase{msg_result_char, 500, 1500},
                                            KindCase{msg_result_percent, 500, 2000},
                                            KindCase{msg_store_done, 0, 3000},
-                                           KindCase{msg_teach_prompt, 1000, 1000}));
+                                           KindCase{msg_teach_prompt, 1000, 1000}),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return kind_name(info.param.kind); });
 
 
 enum class Wiped { nothing, result_window, message_window };
@@ -63,6 +80,8 @@ struct PlaceCase {
     std::uint64_t first_pause;
     Wiped wiped;
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << kind_name(c.kind); }
 
 class MessagePlaces : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -110,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessagePlaces,
                                            PlaceCase{msg_result_char, 294, 0, 500, Wiped::nothing},
                                            PlaceCase{msg_result_percent, 294, 0, 500, Wiped::result_window},
                                            PlaceCase{msg_store_done, 0, 25, 0, Wiped::result_window},
-                                           PlaceCase{msg_teach_prompt, 0, 22, 1000, Wiped::nothing}));
+                                           PlaceCase{msg_teach_prompt, 0, 22, 1000, Wiped::nothing}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return kind_name(info.param.kind); });
 
 // ---- every message row inside the window that wipes it away ----------------
 

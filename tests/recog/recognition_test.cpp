@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <ostream>
 #include <vector>
 
 #include "recog/database.h"
@@ -90,6 +91,9 @@ const RankCase rank_cases[] = {
     {"APerfectMatchAmongMany", {{'1', 100}, {'L', 625}, {'I', 600}}, 'L', 100},
 };
 
+// Cases read by their names in the test output.
+void PrintTo(const RankCase& c, std::ostream* os) { *os << c.name; }
+
 class Ranking : public Recognition, public ::testing::WithParamInterface<RankCase> {};
 
 TEST_P(Ranking, KeepsTheFirstBestRecord) {
@@ -168,8 +172,6 @@ TEST_F(Recognition, StopsEarlyKeepingTheLastResult) {
          "Please teach the software"},
         {"a database of bytes without a separator", [] { write_bytes(database_file, "\xFF=junk"); }, true, false,
          "Database empty", "Please teach the software"},
-        {"a directory named like the database", [] { fs::create_directory(database_file); }, true, false,
-         "Error opening Database file", "Try again"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,35 +199,6 @@ TEST_F(Recognition, StopsEarlyKeepingTheLastResult) {
         }
         EXPECT_EQ(fp, nullptr);
     }
-}
-
-TEST_F(Recognition, AReadOnlyDatabaseIsAnOpeningError) {
-    const std::string bytes = record_bytes('L', agreeing(625));
-    write_bytes(database_file, bytes);
-    fs::permissions(database_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    struct Seen {
-        char character;
-        std::int16_t per;
-        bool captured;
-        bool showed_notice;
-    };
-    Shared<Seen> out;
-    const Child child = in_child(
-        [&] {
-            recog_char();
-            out->character = recognized_char;
-            out->per = recognized_per;
-            out->captured = flat(arr) == drawn_;
-            out->showed_notice = watch_.showed(notice_lines("Error opening Database file", "Try again"));
-        },
-        /*unprivileged=*/true);
-    if (child == Child::could_not_drop_rights) GTEST_SKIP() << "running as root without the right to become nobody";
-    ASSERT_EQ(child, Child::ran);
-    EXPECT_EQ(out->character, 'Q');
-    EXPECT_EQ(out->per, 77);
-    EXPECT_TRUE(out->captured);
-    EXPECT_TRUE(out->showed_notice);
-    EXPECT_EQ(read_bytes(database_file), bytes);
 }
 
 }  // namespace

@@ -44,10 +44,17 @@ void stroke(HeadlessHost& host, const std::vector<Point>& path) {
     host.then_pointer(path.back().x, path.back().y, 0);
 }
 
-// An L in the area whose brush rectangle's first pointer position is (left, top).
+// An L drawn from (left, top).  With the brush its ink is 101 pixels wide,
+// so a grid column takes four pixels of it.
 std::vector<Point> letter_l(int left, int top) {
-    return {{left + 30, top + 10}, {left + 30, top + 110}, {left + 100, top + 110}};
+    return {{left + 30, top + 10}, {left + 30, top + 110}, {left + 114, top + 110}};
 }
+// The L in the teach area and in the draw area, 328 pixels (82 grid columns
+// of four pixels) apart: the two captures sample the same pixels of the same
+// strokes into the same cells, so the drawing matches what was taught in
+// every cell.
+constexpr Point teach_l{419, 94};
+constexpr Point draw_l{91, 94};
 
 // Lines to and fro over the whole draw area: a blot like no letter.
 std::vector<Point> scribble() {
@@ -69,10 +76,10 @@ TEST(Session, TeachRecogniseAndStoreThroughMouseAndKeyboard) {
     // Teach "L": the key, the letter in the teach area, Teach again.
     click(host, teach_button);
     host.then_key('L');
-    stroke(host, letter_l(419, 94));
+    stroke(host, letter_l(teach_l.x, teach_l.y));
     click(host, teach_button);
     // An L in the draw area, recognised and stored; a second Store has nothing.
-    stroke(host, letter_l(89, 94));
+    stroke(host, letter_l(draw_l.x, draw_l.y));
     click(host, recognize_button);
     when_polling(host);
     host.then_do([&](HeadlessHost&) { first_per = recognized_per; });
@@ -97,13 +104,13 @@ TEST(Session, TeachRecogniseAndStoreThroughMouseAndKeyboard) {
     EXPECT_EQ(database.substr(627), "\r\n");
     EXPECT_EQ(read_bytes(user_file), "LL");
 
-    EXPECT_GE(first_per, 60);
+    EXPECT_EQ(first_per, 100);
     const auto saved = notice_lines("Character saved in \"UserData.dat\"", "file at the root directory");
     const auto nothing = notice_lines("Unable to store character", "No character was recognized");
     std::vector<Line> nothing_over_saved = saved;
     nothing_over_saved.insert(nothing_over_saved.end(), nothing.begin(), nothing.end());
     EXPECT_EQ(watch.times_showed(notice_lines("Character successfully taught..", "")), 1);
-    EXPECT_EQ(watch.times_showed(result_lines('L', first_per)), 2);
+    EXPECT_EQ(watch.times_showed(result_lines('L', 100)), 2);
     // The first confirmation stays until the second Store's notice is
     // written over it; the last one stands alone.
     EXPECT_EQ(watch.times_showed(nothing_over_saved), 1);
@@ -131,7 +138,7 @@ TEST(Session, ATeachingThatCannotBeWrittenSaysSoTwice) {
         click(host, main_program);
         click(host, teach_button);
         host.then_key('L');
-        stroke(host, letter_l(419, 94));
+        stroke(host, letter_l(teach_l.x, teach_l.y));
         click(host, teach_button);
         click(host, back_button);
         click(host, menu_exit);

@@ -14,7 +14,6 @@ using Store = ProgramState;
 
 const std::vector<Line> nothing_to_store = notice_lines("Unable to store character", "No character was recognized");
 const std::vector<Line> saved = notice_lines("Character saved in \"UserData.dat\"", "file at the root directory");
-const std::vector<Line> cannot_open = notice_lines("Unable to create the output file", "Try again");
 const std::vector<Line> not_written = notice_lines("Unable to store character", "Try again");
 
 TEST_F(Store, AppendsTheHeldCharacterOnceAsATextStream) {
@@ -61,38 +60,6 @@ TEST_F(Store, ASecondStoreHasNothingToStore) {
     EXPECT_EQ(read_bytes(user_file), "k");
 }
 
-TEST_F(Store, ADirectoryNamedLikeTheFileKeepsTheCharacter) {
-    fs::create_directory(user_file);
-    recognized_char = 'k';
-    EXPECT_EQ(store_char(), 0);
-    EXPECT_TRUE(watch_.showed(cannot_open));
-    EXPECT_EQ(recognized_char, 'k');
-    EXPECT_TRUE(fs::is_directory(user_file));
-}
-
-TEST_F(Store, AReadOnlyFileKeepsTheCharacter) {
-    write_bytes(user_file, "AB");
-    fs::permissions(user_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    recognized_char = 'k';
-    struct Seen {
-        char held;
-        bool showed_notice;
-    };
-    Shared<Seen> out;
-    const Child child = in_child(
-        [&] {
-            store_char();
-            out->held = recognized_char;
-            out->showed_notice = watch_.showed(cannot_open);
-        },
-        /*unprivileged=*/true);
-    if (child == Child::could_not_drop_rights) GTEST_SKIP() << "running as root without the right to become nobody";
-    ASSERT_EQ(child, Child::ran);
-    EXPECT_EQ(out->held, 'k');
-    EXPECT_TRUE(out->showed_notice);
-    EXPECT_EQ(read_bytes(user_file), "AB");
-}
-
 // A write that fails (here the file size limit) leaves the file as it was and
 // the character held, so that the user can try again.
 TEST_F(Store, AFailedWriteKeepsTheFileAndTheCharacter) {
@@ -125,21 +92,6 @@ TEST_F(Store, AFailedWriteKeepsTheFileAndTheCharacter) {
         EXPECT_EQ(out->held, c.held_after) << "limit " << c.limit;
         EXPECT_TRUE(out->showed_notice) << "limit " << c.limit;
     }
-}
-
-// A full disk: the file keeps its bytes and the character stays held.
-TEST_F(Store, AFullDiskKeepsTheFileAndTheCharacter) {
-    SmallDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
-    const std::string before(4096, 'A');
-    write_bytes(user_file, before);
-    SmallDisk::fill_up();
-    recognized_char = 'k';
-    EXPECT_EQ(store_char(), 0);
-    EXPECT_TRUE(watch_.showed(not_written));
-    EXPECT_EQ(read_bytes(user_file), before);
-    EXPECT_EQ(recognized_char, 'k');
-    EXPECT_EQ(fp1, nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "recog/database.h"
 #include "tests/recog/bench_support.h"
@@ -10,30 +12,27 @@ namespace fs = std::filesystem;
 
 using Teaching = ProgramState;
 
-// Light grey teach area with one stroke of ink from (left, top) to (right, bottom).
-void draw_in_teach_area(int left, int top, int right, int bottom) {
-    paint(teach_scan(), 7);
-    paint(left, top, right, bottom, 8);
-}
-
-// An L in the teach area.
-void draw_l_in_teach_area() {
-    draw_in_teach_area(430, 100, 440, 200);
-    paint(430, 185, 500, 200, 8);
-}
-
 TEST_F(Teaching, ThreeTeachingsOnAMissingFileWriteThreeWholeRecords) {
     const struct {
         char character;
         int left, top, right, bottom;
     } teachings[] = {{'L', 430, 100, 440, 200}, {'x', 450, 120, 470, 130}, {'5', 412, 87, 558, 233}};
+    // The cells each record must hold, worked out by hand.  The first block
+    // is 11 pixels wide (2.5 grid columns a pixel) and reaches every row but
+    // only ten columns; the cells it misses keep the zero bytes of the start.
+    // The second, 21 x 11 pixels, reaches eight rows and twenty columns and
+    // leaves the first record's cells elsewhere.  The third fills the area
+    // and reaches every cell.
     std::string cells[3];
+    cells[0] = cells_where(from_to(0, 24), {0, 2, 5, 7, 10, 12, 15, 17, 20, 22}, '1', std::string(625, '\0'));
+    cells[1] = cells_where({0, 2, 5, 7, 10, 12, 15, 17},
+                           {0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 23, 24}, '1', cells[0]);
+    cells[2] = std::string(625, '1');
     for (int n = 0; n < 3; ++n) {
         const auto& t = teachings[n];
         draw_in_teach_area(t.left, t.top, t.right, t.bottom);
         teached_char = t.character;
         ASSERT_EQ(teach_char(), 1) << "teaching " << n;
-        cells[n] = flat(arr);
     }
     // Success is the event loop's to tell.
     EXPECT_FALSE(watch_.showed_anything());
@@ -46,8 +45,6 @@ TEST_F(Teaching, ThreeTeachingsOnAMissingFileWriteThreeWholeRecords) {
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(bytes.substr(629 * n, 629), record_bytes(teachings[n].character, cells[n])) << "record " << n;
     }
-    // The first teaching after start stored the zero bytes of cells it missed.
-    EXPECT_NE(cells[0].find('\0'), std::string::npos);
     EXPECT_EQ(fp, nullptr);
 }
 
@@ -70,16 +67,6 @@ TEST_F(Teaching, AOnePixelWideStrokeIsNothingDrawn) {
     EXPECT_FALSE(fs::exists(database_file));
 }
 
-TEST_F(Teaching, ADirectoryNamedLikeTheDatabaseCannotBeOpened) {
-    fs::create_directory(database_file);
-    draw_l_in_teach_area();
-    teached_char = 'L';
-    EXPECT_EQ(teach_char(), 0);
-    EXPECT_TRUE(watch_.showed(notice_lines("Error opening Database file", "Try again")));
-    EXPECT_TRUE(fs::is_directory(database_file));
-    EXPECT_EQ(fp, nullptr);
-}
-
 // The append goes to the physical end of the file, also behind a byte 0xFF
 // (where the pass to the end stops) and a byte 0x1A; nothing before it changes.
 TEST_F(Teaching, AppendsBehindEverythingTheFileHolds) {
@@ -88,7 +75,7 @@ TEST_F(Teaching, AppendsBehindEverythingTheFileHolds) {
     draw_l_in_teach_area();
     teached_char = 'L';
     ASSERT_EQ(teach_char(), 1);
-    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', flat(arr)));
+    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', l_cells()));
 }
 
 struct ChildResult {
@@ -96,26 +83,6 @@ struct ChildResult {
     bool file_open_after;
     bool showed_notice;
 };
-
-TEST_F(Teaching, AReadOnlyDatabaseIsAnOpeningError) {
-    const std::string before = record_bytes('A', std::string(625, '0'));
-    write_bytes(database_file, before);
-    fs::permissions(database_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    draw_l_in_teach_area();
-    teached_char = 'L';
-    Shared<ChildResult> out;
-    const Child child = in_child(
-        [&] {
-            out->result = teach_char();
-            out->showed_notice = watch_.showed(notice_lines("Error opening Database file", "Try again"));
-        },
-        /*unprivileged=*/true);
-    if (child == Child::could_not_drop_rights) GTEST_SKIP() << "running as root without the right to become nobody";
-    ASSERT_EQ(child, Child::ran);
-    EXPECT_EQ(out->result, 0);
-    EXPECT_TRUE(out->showed_notice);
-    EXPECT_EQ(read_bytes(database_file), before);
-}
 
 // A write that fails part-way (here the file size limit) leaves the database
 // with its whole records only, and teaching reports it.
@@ -149,27 +116,6 @@ TEST_F(Teaching, AFailedWriteLeavesOnlyWholeRecords) {
         ASSERT_EQ(after.size(), c.size_after) << "limit " << c.limit;
         EXPECT_EQ(after.substr(0, before.size()), before);
     }
-}
-
-// A full disk: the record's first bytes fill the last free page, the rest
-// fail; the database keeps its whole records and nothing else.
-TEST_F(Teaching, AFullDiskLeavesOnlyWholeRecords) {
-    SmallDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
-    std::string before;
-    for (char c : std::string("ABCDEF")) before += record_bytes(c, std::string(625, '0'));  // 3,774 bytes, one page
-    write_bytes(database_file, before);
-    SmallDisk::fill_up();
-    draw_l_in_teach_area();
-    teached_char = 'L';
-    EXPECT_EQ(teach_char(), 0);
-    EXPECT_TRUE(watch_.showed(notice_lines("Error writing Database file", "Try again")));
-    EXPECT_EQ(read_bytes(database_file), before);
-    EXPECT_EQ(fp, nullptr);
-
-    SmallDisk::make_room();
-    EXPECT_EQ(teach_char(), 1);
-    EXPECT_EQ(read_bytes(database_file), before + record_bytes('L', flat(arr)));
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/surface.h"
 #include "recog/recog.h"
 #include "support/golden.h"
 #include "support/menu_scenario.h"
 #include "support/workbench_scenario.h"
 #include "welcome/welcome.h"
+
+#if defined(__linux__)
+#include <sys/wait.h>
+#endif
 
 namespace glyvanta {
 
@@ -100,6 +107,34 @@ TEST(Workbench, FreshScreenHasWhiteAreaOutlines) {
     run_workbench(host);
     EXPECT_EQ(draw_wrong, 0);
     EXPECT_EQ(teach_wrong, 0);
+}
+
+// The workbench leaves solid lines of thickness 2 in force, for everything
+// drawn on it later: the buttons raised again and the brush's circles.  (The
+// surface draws thickness 2 one pixel wide, like 1, so only the setting
+// itself shows it.)
+TEST(Workbench, InterfaceLeavesSolidLinesOfThicknessTwoInForce) {
+    HeadlessHost host;
+    int thickness = 0;
+    int style = -1;
+    int thickness_after_action = 0;
+    host.run([&] {
+        start_platform();
+        setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+        interface();
+        thickness = platform::detail::surface().thickness;
+        style = platform::detail::surface().line_style;
+    });
+    EXPECT_EQ(thickness, 2);
+    EXPECT_EQ(style, SOLID_LINE);
+
+    // And as the event loop finds it, after Clear Area raised its button again.
+    HeadlessHost loop;
+    click_and_settle(loop, centre_of(clear_button), 100);
+    loop.then_do([&](HeadlessHost&) { thickness_after_action = platform::detail::surface().thickness; });
+    click_back(loop);
+    run_workbench(loop);
+    EXPECT_EQ(thickness_after_action, 2);
 }
 
 // Clear Area wipes exactly the two interiors and forgets the recognised
@@ -261,6 +296,32 @@ TEST(WorkbenchPicture, MessageWindow) {
     run_workbench(host);
     EXPECT_TRUE(same);
 }
+
+#if defined(__linux__)
+// Renewing a golden picture compares nothing, and the test says so: it is
+// reported skipped, never passed.  The test program runs itself on the fresh
+// workbench's picture, renewing it in a folder of its own.
+TEST(WorkbenchPicture, RenewingAGoldenReportsTheTestSkipped) {
+    headless::TempWorkDir dir;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string command = "GLYVANTA_UPDATE_GOLDEN=1 GLYVANTA_GOLDEN_DIR='" + dir.path().string() + "' '" +
+                                self.string() + "' --gtest_filter=WorkbenchPicture.Fresh >out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string out = file_text("out.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("[  SKIPPED ] WorkbenchPicture.Fresh"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 0 tests."), std::string::npos) << out;
+
+    // What it wrote is the picture the golden in the tree holds.
+    std::vector<std::uint8_t> renewed, kept;
+    int width = 0, height = 0;
+    ASSERT_TRUE(read_png_rgb(dir.path() / "workbench_fresh.png", renewed, width, height));
+    ASSERT_TRUE(read_png_rgb(std::filesystem::path(GLYVANTA_TEST_DATA_DIR) / "golden" / "workbench_fresh.png", kept,
+                             width, height));
+    EXPECT_TRUE(renewed == kept);
+}
+#endif
 
 // A recognition result: the character and, on the line below, the score.
 TEST(WorkbenchPicture, ResultWindow) {

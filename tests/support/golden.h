@@ -1,6 +1,8 @@
 // Comparing the headless framebuffer with a golden picture, a PNG file under
 // tests/data/golden.  With GLYVANTA_UPDATE_GOLDEN=1 in the environment the
-// golden files are written from the framebuffer instead.
+// golden files are written from the framebuffer instead, and every test that
+// renews one reports itself skipped: it compared nothing.  GLYVANTA_GOLDEN_DIR
+// names another folder to read and write them in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +18,15 @@
 namespace glyvanta::test_support {
 
 inline std::filesystem::path golden_path(const std::string& name) {
+    const char* dir = std::getenv("GLYVANTA_GOLDEN_DIR");
+    if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / (name + ".png");
     return std::filesystem::path(GLYVANTA_TEST_DATA_DIR) / "golden" / (name + ".png");
+}
+
+// Marks the running test skipped (failed, if anything else in it fails): a
+// renewal compares nothing, so it never passes.
+inline void report_renewed(const std::filesystem::path& golden) {
+    [&] { GTEST_SKIP() << "renewed " << golden << "; run the test again without GLYVANTA_UPDATE_GOLDEN to compare"; }();
 }
 
 // Whether the picture on the screen now equals the golden `name`, pixel for
@@ -29,6 +39,7 @@ inline ::testing::AssertionResult matches_golden(const headless::HeadlessHost& h
         std::filesystem::create_directories(golden.parent_path());
         if (!host.save_png(golden))
             return ::testing::AssertionFailure() << "cannot write " << golden;
+        report_renewed(golden);
         return ::testing::AssertionSuccess();
     }
     std::vector<std::uint8_t> expected;
