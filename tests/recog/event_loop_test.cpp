@@ -281,8 +281,8 @@ std::vector<DispatchCase> dispatch_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, Dispatch, ::testing::ValuesIn(dispatch_cases()),
-                         [](const ::testing::TestParamInfo<DispatchCase>& info) {
-                             return button_name(info.param.target) + "_" + dispatch_place(info.param);
+                         [](const ::testing::TestParamInfo<DispatchCase>& case_info) {
+                             return button_name(case_info.param.target) + "_" + dispatch_place(case_info.param);
                          });
 
 
@@ -503,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, ActionSpan,
                                            // 50, pressed 200, nothing recognised yet, 50
                                            SpanCase{"StoreWithNothingRecognised", store_button, 0,
                                                     50 + 200 + 2500 + 50}),
-                         [](const ::testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(Back, EndsTheLoop200MsAfterThePollThatSawIt) {
     HeadlessHost host;

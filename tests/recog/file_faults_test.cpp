@@ -10,6 +10,7 @@
 
 #include "recog/database.h"
 #include "tests/recog/bench_support.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::testing {
 namespace {
@@ -213,7 +214,7 @@ const FaultCase fault_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, FileFault, ::testing::ValuesIn(fault_cases),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace glyvanta::testing

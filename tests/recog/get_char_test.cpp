@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{'9', 0}, KeyCase{'@', 1}, KeyCase{'[', 1}, KeyCase{'`', 1}, KeyCase{'{', 1},
                       KeyCase{'/', 1}, KeyCase{':', 1}, KeyCase{' ', 1}, KeyCase{13, 1}, KeyCase{27, 1},
                       KeyCase{'-', 1}, KeyCase{'=', 1}, KeyCase{128, 1}, KeyCase{200, 1}, KeyCase{255, 1}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) {
-        return key_name(info.param.ascii) + (info.param.answer == 0 ? "_accepted" : "_rejected");
+    [](const ::testing::TestParamInfo<KeyCase>& case_info) {
+        return key_name(case_info.param.ascii) + (case_info.param.answer == 0 ? "_accepted" : "_rejected");
     });
 
 // The cursor blinks in cycles of 500 ms; a key is noticed at the end of the

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessageKind,
                                            KindCase{msg_result_percent, 500, 2000},
                                            KindCase{msg_store_done, 0, 3000},
                                            KindCase{msg_teach_prompt, 1000, 1000}),
-                         [](const ::testing::TestParamInfo<KindCase>& info) { return kind_name(info.param.kind); });
+                         [](const ::testing::TestParamInfo<KindCase>& case_info) { return kind_name(case_info.param.kind); });
 
 
 enum class Wiped { nothing, result_window, message_window };
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessagePlaces,
                                            PlaceCase{msg_result_percent, 294, 0, 500, Wiped::result_window},
                                            PlaceCase{msg_store_done, 0, 25, 0, Wiped::result_window},
                                            PlaceCase{msg_teach_prompt, 0, 22, 1000, Wiped::nothing}),
-                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return kind_name(info.param.kind); });
+                         [](const ::testing::TestParamInfo<PlaceCase>& case_info) { return kind_name(case_info.param.kind); });
 
 // ---- every message row inside the window that wipes it away ----------------
 

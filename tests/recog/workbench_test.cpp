@@ -10,6 +10,7 @@
 #include "support/golden.h"
 #include "support/menu_scenario.h"
 #include "support/workbench_scenario.h"
+#include "tests/support/temp_work_dir.h"
 #include "welcome/welcome.h"
 
 #if defined(__linux__)
@@ -302,7 +303,7 @@ TEST(WorkbenchPicture, MessageWindow) {
 // reported skipped, never passed.  The test program runs itself on the fresh
 // workbench's picture, renewing it in a folder of its own.
 TEST(WorkbenchPicture, RenewingAGoldenReportsTheTestSkipped) {
-    headless::TempWorkDir dir;
+    test_support::TempWorkDir dir;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     const std::string command = "GLYVANTA_UPDATE_GOLDEN=1 GLYVANTA_GOLDEN_DIR='" + dir.path().string() + "' '" +
                                 self.string() + "' --gtest_filter=WorkbenchPicture.Fresh >out.txt 2>&1";
