@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/rest_ladder.h"
 
 namespace glyvanta::window {
 
@@ -56,8 +57,12 @@ private:
     // Waits for a window event, at most `ms` (and no longer than a stale
     // picture may wait for its presentation).
     void wait_event(std::uint32_t ms);
-    // The driver's rest in an idle poll; returns whether input may have come.
-    bool rest_for_input();
+    // The driver's rest in an idle poll, at most `rest_us`; returns whether
+    // input may have come.
+    bool rest_for_input(std::uint32_t rest_us);
+    // How long the next idle poll rests: the ladder's step, and no longer
+    // than a changed picture may wait for its presentation.
+    std::uint32_t next_rest_us() const;
     void destroy_window();
 
     SDL_Window* window_ = nullptr;
@@ -75,10 +80,14 @@ private:
     bool system_cursor_shown_ = true;
     // Whether the latest poll found no new input.
     bool idle_poll_ = false;
-    // Idle polls since the window system was last asked for its events.
-    int quiet_polls_ = 0;
+    // The idle polls' rests, growing while nothing happens.
+    platform::RestLadder ladder_{platform::RestLadder::shortest_us};
+    // When the window system was last asked for its events.
+    std::uint64_t last_ask_ms_ = 0;
     // The connection to the window system, to wait on for input; -1 where unknown.
     int input_fd_ = -1;
+    // The X display (an X11 Display*) behind that connection, or null.
+    void* x_display_ = nullptr;
     platform::PointerSample pointer_;
 };
 
