@@ -115,12 +115,6 @@ bool input_queued(void* display) {
 #endif
 }
 
-// The longest rest of an idle poll.  A rest that waits on the window
-// system's connection ends at once when input arrives, so its length loses
-// no click: 50 ms, some twenty wake-ups a second at rest.  A rest that
-// cannot be woken stays within one display refresh.
-constexpr std::uint32_t wakeable_rest_top_us = 50000;
-
 // Whether a renderer is OpenGL drawn by the processor (Mesa's llvmpipe or
 // softpipe, as on an X server without a graphics card): it then costs several
 // milliseconds and a dozen threads' wake-ups for every presentation, where

@@ -16,6 +16,12 @@ namespace glyvanta::window {
 
 class WindowHost final : public platform::Host {
 public:
+    // The longest rest of an idle poll that waits on the window system's
+    // connection: such a rest ends at once when input arrives, so its length
+    // loses no click.  50 ms, some twenty wake-ups a second at rest.  A rest
+    // that cannot be woken stays within one display refresh.
+    static constexpr std::uint32_t wakeable_rest_top_us = 50000;
+
     WindowHost();
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;

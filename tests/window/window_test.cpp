@@ -7,7 +7,13 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
+#include "tests/window/journey.h"
+#include "tests/window/watch_harness.h"
 #include "tests/window/x_harness.h"
+
+#if defined(GLYVANTA_WINDOW_BINARY)
+#include "hosts/window/window_host.h"
+#endif
 
 namespace glyvanta::window_test {
 namespace {
@@ -55,6 +61,26 @@ std::vector<Image> menu_with_pointer_at(const std::vector<std::pair<int, int>>& 
         });
     }
     host.then_close();
+    EXPECT_EQ(host.run_program(), 0);
+    return pictures;
+}
+
+// What the headless host shows at the main menu with the pointer resting on
+// Help, and then 100 ms into a 5 ms click there: Help pressed, its 200 ms
+// pause not yet over.
+std::pair<Image, Image> menu_before_and_during_a_click_on_help() {
+    std::pair<Image, Image> pictures;
+    headless::HeadlessHost host;
+    const journey::Point help = journey::menu_help;
+    host.then_key(journey::enter)
+        .then_until([](headless::HeadlessHost& h) { return h.polls() > 0; })
+        .then_pointer(help.x, help.y)
+        .then_wait(500)
+        .then_do([&](headless::HeadlessHost&) { pictures.first = window_picture(); })
+        .then_click(help.x, help.y, 5)
+        .then_wait(100)
+        .then_do([&](headless::HeadlessHost&) { pictures.second = window_picture(); })
+        .then_close();
     EXPECT_EQ(host.run_program(), 0);
     return pictures;
 }
@@ -168,6 +194,64 @@ TEST_F(RealWindow, DrawsThePointerWhereTheMouseIsWithinItsConfinement) {
         const std::string moment = "pointer-" + std::to_string(k);
         EXPECT_TRUE(window_shows(*window, expected[k], moment.c_str()));
     }
+    ASSERT_TRUE(display_->close_window(*window));
+    EXPECT_EQ(glyvanta->wait(), 0);
+}
+
+// The menu's polls rest in steps that grow while nothing happens, up to the
+// longest, and a click must still be seen however long the rest.  Ten
+// seconds at rest look, to the host, exactly like the moment its rests
+// reached the longest step (the climb takes a quarter of a second, and the
+// ladder stays at its top from then on: RestLadder's tests), so the test
+// does not wait ten seconds: it waits, looking at the window, until the
+// program's main thread is seen sleeping in rests of the longest step, and
+// then clicks for 5 ms.
+TEST_F(RealWindow, AFiveMillisecondClickAfterARestIsAnsweredWithThePressedLook) {
+    const auto [resting, pressed] = menu_before_and_during_a_click_on_help();
+    ASSERT_FALSE(compare(resting, pressed).equal()) << "the click should show Help pressed";
+    auto glyvanta = start_program();
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(display_->focus(*window));
+    ASSERT_TRUE(display_->key("Return"));
+    ASSERT_TRUE(display_->move_pointer(*window, journey::menu_help.x, journey::menu_help.y));
+    ASSERT_TRUE(window_shows(*window, resting, "resting-on-help"));
+
+    // Resting in the longest steps: over at least half a second, the main
+    // thread went to sleep no more often than rests of 0.6 × the longest
+    // step allow (the step below the top is not much more than half of it).
+    const pid_t pid = program_pid(glyvanta->pid());
+    const double top_s = window::WindowHost::wakeable_rest_top_us / 1e6;
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<Clock::time_point, long>> sleeps;
+    bool rested = false;
+    const std::filesystem::path shot = work_->path() / "window.png";
+    for (const auto give_up = Clock::now() + std::chrono::seconds(60); !rested && Clock::now() < give_up;) {
+        // Each look at the window paces the next sample, and the window must
+        // go on showing the menu at rest.
+        ASSERT_TRUE(window_shows(*window, resting, "while-resting", std::chrono::seconds(10)));
+        sleeps.emplace_back(Clock::now(), process_use(pid).main_sleeps);
+        for (const auto& [then, count] : sleeps) {
+            const double span = std::chrono::duration<double>(sleeps.back().first - then).count();
+            if (span < 0.5) break;
+            if (static_cast<double>(sleeps.back().second - count) <= span / (0.6 * top_s) + 1) rested = true;
+        }
+    }
+    ASSERT_TRUE(rested) << "the program was never seen resting in its longest steps";
+
+    WindowReader reader(*display_);
+    ASSERT_TRUE(reader.ok());
+    Command click = display_->command({"xdotool", "mousedown", "1", "sleep", "0.005", "mouseup", "1"});
+    click.time_limit_s = 20;
+    Process clicking(click);
+    // Help stays pressed for 200 ms: fast looks catch it.
+    bool shown = false;
+    for (const auto give_up = Clock::now() + std::chrono::seconds(5); !shown && Clock::now() < give_up;) {
+        const std::optional<Image> now = reader.read(*window);
+        shown = now && compare(*now, pressed).equal();
+    }
+    EXPECT_EQ(clicking.wait(), 0);
+    EXPECT_TRUE(shown) << "the window never showed Help pressed after the click";
     ASSERT_TRUE(display_->close_window(*window));
     EXPECT_EQ(glyvanta->wait(), 0);
 }
