@@ -6,6 +6,8 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,9 +58,17 @@ std::optional<Image> WindowReader::read(WindowId window) const {
     if (!shot) return std::nullopt;
     Image image{attributes.width, attributes.height, {}};
     image.pixels.reserve(static_cast<std::size_t>(image.width) * image.height);
+    // The 24-bit screens of the virtual displays hold a pixel in 32 bits, in
+    // the machine's byte order: read straight from the rows, which is many
+    // times faster than a call per pixel.
+    const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     for (int py = 0; py < image.height; ++py)
         for (int px = 0; px < image.width; ++px) {
-            const unsigned long pixel = XGetPixel(shot, px, py);
+            std::uint32_t pixel = 0;
+            if (direct)
+                std::memcpy(&pixel, shot->data + static_cast<std::ptrdiff_t>(py) * shot->bytes_per_line + 4 * px, 4);
+            else
+                pixel = static_cast<std::uint32_t>(XGetPixel(shot, px, py));
             image.pixels.push_back({static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
                                     static_cast<std::uint8_t>(pixel)});
         }
