@@ -61,7 +61,8 @@ std::optional<Image> WindowReader::read(WindowId window) const {
     // The 24-bit screens of the virtual displays hold a pixel in 32 bits, in
     // the machine's byte order: read straight from the rows, which is many
     // times faster than a call per pixel.
-    const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    const int native_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == native_order;
     for (int py = 0; py < image.height; ++py)
         for (int px = 0; px < image.width; ++px) {
             std::uint32_t pixel = 0;
