@@ -1,11 +1,94 @@
 #include "bench/window_figures.h"
 
+#include <map>
+#include <optional>
+
+namespace glyvanta::bench {
+
+namespace {
+
+// A screen the session rests on, how long, and its goals.
+struct RestingScreen {
+    const char* name;  // the journey's screen name; "teach prompt" and "opening" are the bench's own
+    const char* title;
+    int seconds;
+    double processor_goal;  // per cent of a core
+    double wakeup_goal;     // per second; 0: the presentations' own, no figure
+};
+
+// The opening screen is measured in its title animation, which plays for
+// some 10 s from the window's first frame.
+constexpr RestingScreen resting_screens[] = {
+    {"menu", "main menu", 10, 0.3, 100},
+    {"workbench", "workbench", 10, 0.3, 100},
+    {"help", "help screen", 10, 0.3, 100},
+    {"credits", "credits screen", 10, 0.3, 100},
+    {"teach prompt", "teach prompt (blinking)", 10, 1.0, 0},
+    {"closing", "closing screen (blinking)", 10, 1.0, 0},
+    {"opening", "opening animation", 8, 3.0, 0},
+};
+
+// One display refresh at 60 Hz, the goal of a click's answer.
+constexpr double refresh_ms = 1000.0 / 60.0;
+
+struct Rest {
+    double processor_percent = 0;
+    double wakeups_per_s = 0;       // every thread
+    double main_wakeups_per_s = 0;  // the main thread alone
+};
+
+// The rows of the screens at rest and of the click after a rest, from what
+// was measured; a figure not measured says `why_not`.
+std::vector<Row> rest_rows(const std::map<std::string, Rest>& rests, std::optional<double> click_ms,
+                           const std::string& why_not) {
+    std::vector<Row> rows;
+    for (const RestingScreen& screen : resting_screens) {
+        const std::string span = ", " + std::to_string(screen.seconds) + " s";
+        Row processor{std::string("Processor at rest, ") + screen.title + span, why_not, "", "",
+                      format("≤ %.1f %% of a core", screen.processor_goal), std::nullopt};
+        Row wakeups{std::string("Wake-ups at rest, ") + screen.title + span, why_not, "", "",
+                    screen.wakeup_goal > 0 ? format("≤ %.0f /s", screen.wakeup_goal) : "its presentations'",
+                    std::nullopt};
+        const auto found = rests.find(screen.name);
+        if (found != rests.end()) {
+            const Rest& rest = found->second;
+            processor.measured = format("%.2f %% of a core", rest.processor_percent);
+            processor.reference = format("the goal, %.1f %%", screen.processor_goal);
+            processor.ratio = format("%.2f ×", rest.processor_percent / screen.processor_goal);
+            processor.met = rest.processor_percent <= screen.processor_goal;
+            wakeups.measured = format("%.1f /s", rest.wakeups_per_s);
+            wakeups.reference = format("%.1f /s the main thread alone", rest.main_wakeups_per_s);
+            if (screen.wakeup_goal > 0) {
+                wakeups.ratio = format("%.2f ×", rest.wakeups_per_s / screen.wakeup_goal);
+                wakeups.met = rest.wakeups_per_s <= screen.wakeup_goal;
+            }
+        }
+        rows.push_back(processor);
+        rows.push_back(wakeups);
+    }
+    Row click{"A 5 ms click after 10 s at rest (menu): to the pressed look", why_not, "", "",
+              format("≤ %.1f ms, one refresh", refresh_ms), std::nullopt};
+    if (click_ms) {
+        click.measured = format("%.2f ms", *click_ms);
+        click.reference = format("one refresh at 60 Hz, %.1f ms", refresh_ms);
+        click.ratio = format("%.2f ×", *click_ms / refresh_ms);
+        click.met = *click_ms <= refresh_ms;
+    }
+    rows.push_back(click);
+    return rows;
+}
+
+}  // namespace
+
+}  // namespace glyvanta::bench
+
 #if defined(__linux__) && defined(GLYVANTA_WINDOW_BINARY)
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -17,6 +100,7 @@
 #include "hosts/headless/headless_host.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/window/journey_harness.h"
+#include "tests/window/watch_harness.h"
 
 namespace glyvanta::bench {
 
@@ -25,39 +109,69 @@ namespace {
 using namespace window_test;
 using Clock = std::chrono::steady_clock;
 
-constexpr double idle_goal_percent = 2.0;
-constexpr auto idle_span = std::chrono::seconds(10);
-
-// Processor time (user + system) a process has used so far, in seconds.
-double processor_seconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command name, which is in parentheses.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int k = 3; k <= 15 && fields >> field; ++k) {
-        if (k == 14) utime = std::stol(field);
-        if (k == 15) stime = std::stol(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 Command program_command(const VirtualDisplay& display, const std::filesystem::path& dir) {
     Command command = display.command({GLYVANTA_WINDOW_BINARY});
     command.cwd = dir;
     return command;
 }
 
+// Rests `seconds` and measures what the program costs meanwhile.
+Rest measure_rest(pid_t pid, int seconds) {
+    const ProcessUse before = process_use(pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const ProcessUse after = process_use(pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return {100.0 * (after.processor_s - before.processor_s) / wall,
+            static_cast<double>(after.wakeups - before.wakeups) / wall,
+            static_cast<double>(after.main_wakeups - before.main_wakeups) / wall};
+}
+
+// A 5 ms click where the pointer stands, as xdotool gives it: the time from
+// the X server having the button down to the window's picture first
+// changing (the pressed look).  Nothing when the picture does not change
+// within 5 s.
+std::optional<double> click_answer_ms(const VirtualDisplay& display, WindowId window) {
+    WindowReader reader(display);
+    const std::optional<Image> before = reader.read(window);
+    if (!before) return std::nullopt;
+    const auto started = Clock::now();
+    Process click(display.command({"xdotool", "mousedown", "1", "sleep", "0.005", "mouseup", "1"}));
+    // The button's state costs a round trip to the server, the picture a
+    // millisecond or two: the press is looked for first, on its own.
+    std::optional<Clock::time_point> down;
+    while (!down && Clock::now() - started < std::chrono::seconds(1))
+        if (reader.left_button_down()) down = Clock::now();
+    std::optional<double> answer;
+    while (!answer && Clock::now() - started < std::chrono::seconds(5)) {
+        const std::optional<Image> now = reader.read(window);
+        if (now && now->pixels != before->pixels)
+            answer = std::chrono::duration<double, std::milli>(Clock::now() - down.value_or(started)).count();
+    }
+    click.wait();
+    return answer;
+}
+
+// The name of the resting screen that action `k` leads to, if any: the
+// first visit of a screen, the teach prompt, the closing screen.
+std::string resting_after(const std::vector<journey::Action>& actions, std::size_t k,
+                          std::map<std::string, int>& visits) {
+    const journey::Action& action = actions[k];
+    if (action.rest == journey::Action::prompts && action.screen.empty()) return "teach prompt";
+    if (action.screen.empty() || visits[action.screen]++ > 0) return "";
+    return action.screen;
+}
+
 struct Session {
-    std::map<std::string, double> idle_percent;  // by screen
+    std::map<std::string, Rest> rests;  // by screen
+    std::optional<double> click_ms;
     long peak = -1;
     std::string failure;
 };
 
-// The whole journey in the window; on the way, the processor time of 10 s
-// at rest on the menu, the help screen and the workbench, and at the
-// closing screen the peak memory of the session.
+// The whole journey in the window; on the way, the program's cost at rest on
+// each screen of resting_screens, the answer to a 5 ms click on Help after
+// the menu's rest, and at the closing screen the peak memory of the session.
 Session play_session(const VirtualDisplay& display) {
     Session session;
     const std::vector<journey::Action> actions = journey::full_journey();
@@ -71,26 +185,46 @@ Session play_session(const VirtualDisplay& display) {
     }
     display.focus(*window);
     display.move_pointer(*window, journey::start_pointer.x, journey::start_pointer.y);
+    auto seconds_on = [](const std::string& name) {
+        for (const RestingScreen& screen : resting_screens)
+            if (screen.name == name) return screen.seconds;
+        return 0;
+    };
+    session.rests["opening"] = measure_rest(program.pid(), seconds_on("opening"));
     std::map<std::string, int> visits;
+    bool clicked_ahead = false;
     for (std::size_t k = 0; k < actions.size(); ++k) {
         const journey::Action& action = actions[k];
-        if (!perform(display, *window, action)) {
+        if (!clicked_ahead && !perform(display, *window, action)) {
             session.failure = "xdotool failed";
             return session;
         }
+        clicked_ahead = false;
         if (!expected[k]) continue;
         if (!await_expected(display, *window, *expected[k], work.path() / "shot.png", patience_after(action)).equal()) {
             session.failure = "window did not show the headless picture after action " + std::to_string(k);
             return session;
         }
-        const std::string& screen = action.screen;
-        if ((screen == "menu" || screen == "help" || screen == "workbench") && visits[screen]++ == 0) {
-            const double before = processor_seconds(program.pid());
-            const auto start = Clock::now();
-            std::this_thread::sleep_for(idle_span);
-            const double used = processor_seconds(program.pid()) - before;
-            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-            session.idle_percent[screen] = 100.0 * used / wall;
+        const std::string screen = resting_after(actions, k, visits);
+        if (screen.empty()) continue;
+        // On the menu the pointer first goes to the button the next action
+        // presses, and rests there; the click after the rest is that action.
+        const bool click_next = screen == "menu" && k + 1 < actions.size() &&
+                                actions[k + 1].kind == journey::Action::click && expected[k]->pointer;
+        if (click_next) {
+            const journey::Point target = actions[k + 1].path.front();
+            Expected there = *expected[k];
+            there.pointer = target;
+            display.move_pointer(*window, target.x, target.y);
+            if (!await_expected(display, *window, there, work.path() / "shot.png", std::chrono::seconds(30)).equal()) {
+                session.failure = "the pointer did not come to the button";
+                return session;
+            }
+        }
+        session.rests[screen] = measure_rest(program.pid(), seconds_on(screen));
+        if (click_next) {
+            session.click_ms = click_answer_ms(display, *window);
+            clicked_ahead = true;
         }
         if (screen == "closing") session.peak = peak_resident_kib(std::to_string(program.pid()));
     }
@@ -104,17 +238,10 @@ struct FirstFrame {
 };
 
 // Whether a window's picture holds anything but black.
-bool shows_anything(Display* x, Window window) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x, window, &attributes) || attributes.map_state != IsViewable) return false;
-    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return false;
-    bool any = false;
-    for (int y = 0; y < attributes.height && !any; ++y)
-        for (int x_ = 0; x_ < attributes.width && !any; ++x_) any = (XGetPixel(image, x_, y) & 0xFFFFFF) != 0;
-    XDestroyImage(image);
-    return any;
+bool shows_anything(const WindowReader& reader, Window window) {
+    const std::optional<Image> image = reader.read(window);
+    return image && std::any_of(image->pixels.begin(), image->pixels.end(),
+                                [](const platform::Rgb& c) { return c != platform::Rgb{0, 0, 0}; });
 }
 
 // The program's viewable top-level window, if it has one yet.
@@ -146,6 +273,7 @@ FirstFrame first_frame(const VirtualDisplay& display) {
     Display* x = XOpenDisplay(display.name().c_str());
     if (!x) return times;
     XSetErrorHandler(ignore_error);
+    WindowReader reader(display);
     test_support::TempWorkDir work;
     const auto start = Clock::now();
     Process program(program_command(display, work.path()));
@@ -156,7 +284,7 @@ FirstFrame first_frame(const VirtualDisplay& display) {
         window = program_window(x);
         if (!window) continue;
         if (times.mapped_s < 0) times.mapped_s = std::chrono::duration<double>(Clock::now() - start).count();
-        if (shows_anything(x, *window)) {
+        if (shows_anything(reader, *window)) {
             times.frame_s = std::chrono::duration<double>(Clock::now() - start).count();
             break;
         }
@@ -179,8 +307,6 @@ long headless_session_peak() {
     return peak;
 }
 
-const char* const idle_screens[][2] = {{"menu", "main menu"}, {"workbench", "workbench"}, {"help", "help screen"}};
-
 }  // namespace
 
 long peak_of_headless_session() {
@@ -198,25 +324,11 @@ std::vector<Row> window_rows() {
     if (!display.ok()) return window_rows_left_out("not measured: " + display.error());
     std::fprintf(stderr, "  the window on Xvfb %s: first frame\n", display.name().c_str());
     const FirstFrame frame = first_frame(display);
-    std::fprintf(stderr, "  the window: a whole session, resting 10 s on three screens\n");
+    std::fprintf(stderr, "  the window: a whole session, resting on seven screens and clicking after a rest\n");
     const Session session = play_session(display);
     const long headless_peak = headless_session_peak();
 
-    std::vector<Row> rows;
-    for (const auto& [screen, title] : idle_screens) {
-        Row row{std::string("Idle processor time, ") + title + ", 10 s", "", "", "", "≤ 2 % of a core",
-                std::nullopt};
-        auto found = session.idle_percent.find(screen);
-        if (found == session.idle_percent.end()) {
-            row.measured = "not measured: " + session.failure;
-        } else {
-            row.measured = format("%.2f %% of a core", found->second);
-            row.reference = "the goal, 2 %";
-            row.ratio = format("%.2f ×", found->second / idle_goal_percent);
-            row.met = found->second <= idle_goal_percent;
-        }
-        rows.push_back(row);
-    }
+    std::vector<Row> rows = rest_rows(session.rests, session.click_ms, "not measured: " + session.failure);
     Row start{"Start to first presented frame", "", "", "", "", std::nullopt};
     if (frame.frame_s > 0 && frame.mapped_s > 0) {
         start.measured = duration(frame.frame_s);
@@ -255,10 +367,7 @@ std::vector<Row> window_rows() { return window_rows_left_out("not measured: need
 namespace glyvanta::bench {
 
 std::vector<Row> window_rows_left_out(const std::string& reason) {
-    std::vector<Row> rows;
-    for (const char* screen : {"main menu", "workbench", "help screen"})
-        rows.push_back({std::string("Idle processor time, ") + screen + ", 10 s", reason, "", "", "≤ 2 % of a core",
-                        std::nullopt});
+    std::vector<Row> rows = rest_rows({}, std::nullopt, reason);
     rows.push_back({"Start to first presented frame", reason, "", "", "", std::nullopt});
     rows.push_back({"Peak resident memory, whole session in the window", reason, "", "", "", std::nullopt});
     return rows;

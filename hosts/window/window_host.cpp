@@ -1,11 +1,13 @@
 #include "hosts/window/window_host.h"
 
+#include <SDL_opengl.h>
 #include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "hosts/window/key_translation.h"
@@ -84,17 +86,70 @@ WindowHost::WindowHost() : pixels_(static_cast<std::size_t>(platform::screen_wid
 
 namespace {
 
-// The file descriptor of the window's connection to its X server, or -1.
-int window_system_fd(SDL_Window* window) {
+// The window's connection to its X server, where it has one: the file
+// descriptor to wait on for input, and the display behind it.
+struct WindowSystemLink {
+    int fd = -1;
+    void* display = nullptr;
+};
+
+WindowSystemLink window_system_link(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        return ConnectionNumber(info.info.x11.display);
+        return {ConnectionNumber(info.info.x11.display), info.info.x11.display};
 #else
     (void)window;
 #endif
-    return -1;
+    return {};
+}
+
+// Whether input already read off the connection waits in the X library's
+// queue, where waiting on the connection would not see it.
+bool input_queued(void* display) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return display && QLength(static_cast<Display*>(display)) > 0;
+#else
+    (void)display;
+    return false;
+#endif
+}
+
+// Whether a renderer is OpenGL drawn by the processor (Mesa's llvmpipe or
+// softpipe, as on an X server without a graphics card): it then costs several
+// milliseconds and a dozen threads' wake-ups for every presentation, where
+// SDL's own software renderer copies the picture into the window for a
+// fraction of that.
+bool drawn_by_processor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    if (!SDL_GL_GetCurrentContext()) return false;
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    void* address = SDL_GL_GetProcAddress("glGetString");
+    if (!address) return false;
+    GetString get_string = nullptr;
+    std::memcpy(&get_string, &address, sizeof get_string);
+    const GLubyte* name = get_string(GL_RENDERER);
+    if (!name) return false;
+    const std::string renderer_name(reinterpret_cast<const char*>(name));
+    for (const char* rasterizer : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (renderer_name.find(rasterizer) != std::string::npos) return true;
+    return false;
+}
+
+// The renderer for the window: the platform's own, unless that is OpenGL
+// drawn by the processor; SDL's software renderer where nothing else works.
+SDL_Renderer* create_renderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer && drawn_by_processor(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        // The window's surface goes straight to the window system too.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer;
 }
 
 }  // namespace
@@ -128,8 +183,7 @@ std::string WindowHost::start_graphics() {
         destroy_window();
         return message;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = create_renderer(window_);
     if (renderer_)
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      platform::screen_width, platform::screen_height);
@@ -140,7 +194,10 @@ std::string WindowHost::start_graphics() {
     }
     SDL_SetWindowMinimumSize(window_, platform::screen_width / 4, platform::screen_height / 4);
     SDL_StartTextInput();
-    input_fd_ = window_system_fd(window_);
+    const WindowSystemLink link = window_system_link(window_);
+    input_fd_ = link.fd;
+    x_display_ = link.display;
+    ladder_.set_longest_us(input_fd_ >= 0 ? wakeable_rest_top_us : refresh_ms_ * 1000);
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
     move_pointer(mx, my);
@@ -159,6 +216,7 @@ void WindowHost::destroy_window() {
     renderer_ = nullptr;
     window_ = nullptr;
     input_fd_ = -1;
+    x_display_ = nullptr;
     if (was_open || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -199,11 +257,14 @@ void WindowHost::wait_input(std::uint32_t max_ms) {
     present_if_due();
 }
 
-// A poll that follows one which found nothing new first rests for almost a
-// millisecond, so that the screens' busy polling loops leave the processor
-// idle; it then reports the input as it is after that rest.  (Resting and
-// then looking costs the processor far less than waiting on the window
-// system for input.)
+// A poll that follows one which found nothing new first rests, so that the
+// screens' busy polling loops leave the processor idle; it then reports the
+// input as it is after that rest.  (Resting and then looking costs the
+// processor far less than waiting on the window system for input.)  The
+// rests climb the ladder while the polls stay quiet, from 0.9 ms to 50 ms
+// within a quarter of a second, and drop back to the shortest as soon as
+// input comes or a button is held: a held button repeats and a drag paints
+// as densely as before.
 //
 // Where the window system's connection is known, the rest ends early when
 // input arrives on it, and the window system is asked for events only then
@@ -211,33 +272,47 @@ void WindowHost::wait_input(std::uint32_t max_ms) {
 // library makes up by itself): a quiet poll then costs one system call.
 void WindowHost::poll_tick() {
     if (!window_) return;
-    constexpr int ask_anyway_after = 8;
-    if (idle_poll_ && !rest_for_input() && ++quiet_polls_ < ask_anyway_after) {
-        present_if_due();
-        return;
+    constexpr std::uint64_t ask_anyway_ms = 8;
+    bool rested = false;
+    if (idle_poll_) {
+        if (pointer_.buttons != 0) ladder_.woken();
+        rested = true;
+        if (!rest_for_input(next_rest_us()) && steady_ms() - last_ask_ms_ < ask_anyway_ms) {
+            ladder_.rested();
+            present_if_due();
+            return;
+        }
     }
-    quiet_polls_ = 0;
+    last_ask_ms_ = steady_ms();
     idle_poll_ = !handle_events(true);
+    if (!idle_poll_)
+        ladder_.woken();
+    else if (rested)
+        ladder_.rested();
     present_if_due();
 }
 
-// Rests for almost a millisecond; returns whether input may have come.
-bool WindowHost::rest_for_input() {
-    constexpr long rest_us = 900;
+std::uint32_t WindowHost::next_rest_us() const {
+    const std::uint32_t rest = ladder_.rest_us();
+    if (!picture_stale()) return rest;
+    return std::min(rest, std::max(until_present_allowed() * 1000, platform::RestLadder::shortest_us));
+}
+
+// Rests for `rest_us`; returns whether input may have come.
+bool WindowHost::rest_for_input(std::uint32_t rest_us) {
 #if !defined(_WIN32)
     if (input_fd_ >= 0) {
+        if (input_queued(x_display_)) return true;
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(input_fd_, &readable);
-        timeval rest{0, rest_us};
+        timeval rest{static_cast<time_t>(rest_us / 1000000), static_cast<suseconds_t>(rest_us % 1000000)};
         return select(input_fd_ + 1, &readable, nullptr, nullptr, &rest) != 0;
     }
 #endif
     std::this_thread::sleep_for(std::chrono::microseconds(rest_us));
     return true;
 }
-
-
 
 void WindowHost::wait_event(std::uint32_t ms) {
     if (picture_stale()) ms = std::min(ms, std::max<std::uint32_t>(until_present_allowed(), 1));
@@ -394,6 +469,9 @@ void WindowHost::present() {
     presented_pointer_ = pointer_shown;
     presented_pointer_x_ = px;
     presented_pointer_y_ = py;
+    // The presentation's round trip to the window system may have read
+    // input off the connection: the next poll asks for events before it rests.
+    idle_poll_ = false;
 }
 
 // ---- console ------------------------------------------------------------------

@@ -10,11 +10,18 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/rest_ladder.h"
 
 namespace glyvanta::window {
 
 class WindowHost final : public platform::Host {
 public:
+    // The longest rest of an idle poll that waits on the window system's
+    // connection: such a rest ends at once when input arrives, so its length
+    // loses no click.  50 ms, some twenty wake-ups a second at rest.  A rest
+    // that cannot be woken stays within one display refresh.
+    static constexpr std::uint32_t wakeable_rest_top_us = 50000;
+
     WindowHost();
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
@@ -56,8 +63,12 @@ private:
     // Waits for a window event, at most `ms` (and no longer than a stale
     // picture may wait for its presentation).
     void wait_event(std::uint32_t ms);
-    // The driver's rest in an idle poll; returns whether input may have come.
-    bool rest_for_input();
+    // The driver's rest in an idle poll, at most `rest_us`; returns whether
+    // input may have come.
+    bool rest_for_input(std::uint32_t rest_us);
+    // How long the next idle poll rests: the ladder's step, and no longer
+    // than a changed picture may wait for its presentation.
+    std::uint32_t next_rest_us() const;
     void destroy_window();
 
     SDL_Window* window_ = nullptr;
@@ -75,10 +86,14 @@ private:
     bool system_cursor_shown_ = true;
     // Whether the latest poll found no new input.
     bool idle_poll_ = false;
-    // Idle polls since the window system was last asked for its events.
-    int quiet_polls_ = 0;
+    // The idle polls' rests, growing while nothing happens.
+    platform::RestLadder ladder_{platform::RestLadder::shortest_us};
+    // When the window system was last asked for its events.
+    std::uint64_t last_ask_ms_ = 0;
     // The connection to the window system, to wait on for input; -1 where unknown.
     int input_fd_ = -1;
+    // The X display (an X11 Display*) behind that connection, or null.
+    void* x_display_ = nullptr;
     platform::PointerSample pointer_;
 };
 

@@ -8,8 +8,15 @@
 
 #include "hosts/headless/headless_host.h"
 #include "tests/support/temp_work_dir.h"
+#include "tests/window/journey.h"
+#include "tests/window/journey_harness.h"
+#include "tests/window/watch_harness.h"
 #include "tests/window/x_harness.h"
 #include "tests/support/case_name.h"
+
+#if defined(GLYVANTA_WINDOW_BINARY)
+#include "hosts/window/window_host.h"
+#endif
 
 namespace glyvanta::window_test {
 namespace {
@@ -61,6 +68,26 @@ std::vector<Image> menu_with_pointer_at(const std::vector<std::pair<int, int>>& 
     return pictures;
 }
 
+// What the headless host shows at the main menu with the pointer resting on
+// Help, and then 100 ms into a 5 ms click there: Help pressed, its 200 ms
+// pause not yet over.
+std::pair<Image, Image> menu_before_and_during_a_click_on_help() {
+    std::pair<Image, Image> pictures;
+    headless::HeadlessHost host;
+    const journey::Point help = journey::menu_help;
+    host.then_key(journey::enter)
+        .then_until([](headless::HeadlessHost& h) { return h.polls() > 0; })
+        .then_pointer(help.x, help.y)
+        .then_wait(500)
+        .then_do([&](headless::HeadlessHost&) { pictures.first = window_picture(); })
+        .then_click(help.x, help.y, 5)
+        .then_wait(100)
+        .then_do([&](headless::HeadlessHost&) { pictures.second = window_picture(); })
+        .then_close();
+    EXPECT_EQ(host.run_program(), 0);
+    return pictures;
+}
+
 class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,6 +125,33 @@ protected:
         write_png(keep_folder() / (stem + "-headless.png"), expected);
         ADD_FAILURE() << "the window never showed the headless picture " << moment << ": " << result.describe()
                       << " (pictures kept as " << stem << "-*.png)";
+        return false;
+    }
+
+    // Waits, looking at the window (which must go on showing `picture`),
+    // until the program's main thread is seen sleeping in rests of the
+    // longest step: over at least half a second, no more often than rests of
+    // 0.6 × that step allow (the step below the top is little more than
+    // half of it).  Ten seconds at rest look, to the host, exactly like the
+    // moment its rests reached the longest step: the climb takes a quarter
+    // of a second, and the ladder stays at its top from then on (RestLadder's
+    // tests).  So no test needs to wait ten seconds for a long rest.
+    bool rests_in_longest_steps(const Process& glyvanta, WindowId window, const Image& picture) {
+        using Clock = std::chrono::steady_clock;
+        const pid_t pid = program_pid(glyvanta.pid());
+        const double top_s = window::WindowHost::wakeable_rest_top_us / 1e6;
+        std::vector<std::pair<Clock::time_point, long>> sleeps;
+        for (const auto give_up = Clock::now() + std::chrono::seconds(60); Clock::now() < give_up;) {
+            // Each look at the window paces the next sample.
+            if (!window_shows(window, picture, "while-resting", std::chrono::seconds(10))) return false;
+            sleeps.emplace_back(Clock::now(), process_use(pid).main_sleeps);
+            for (const auto& [then, count] : sleeps) {
+                const double span = std::chrono::duration<double>(sleeps.back().first - then).count();
+                if (span < 0.5) break;
+                if (static_cast<double>(sleeps.back().second - count) <= span / (0.6 * top_s) + 1) return true;
+            }
+        }
+        ADD_FAILURE() << "the program was never seen resting in its longest steps";
         return false;
     }
 
@@ -170,6 +224,86 @@ TEST_F(RealWindow, DrawsThePointerWhereTheMouseIsWithinItsConfinement) {
         const std::string moment = "pointer-" + std::to_string(k);
         EXPECT_TRUE(window_shows(*window, expected[k], moment.c_str()));
     }
+    ASSERT_TRUE(display_->close_window(*window));
+    EXPECT_EQ(glyvanta->wait(), 0);
+}
+
+// The menu's polls rest in steps that grow while nothing happens, up to the
+// longest, and a click must still be seen however long the rest: once the
+// program rests in its longest steps, a 5 ms click.
+TEST_F(RealWindow, AFiveMillisecondClickAfterARestIsAnsweredWithThePressedLook) {
+    const auto [resting, pressed] = menu_before_and_during_a_click_on_help();
+    ASSERT_FALSE(compare(resting, pressed).equal()) << "the click should show Help pressed";
+    auto glyvanta = start_program();
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(display_->focus(*window));
+    ASSERT_TRUE(display_->key("Return"));
+    ASSERT_TRUE(display_->move_pointer(*window, journey::menu_help.x, journey::menu_help.y));
+    ASSERT_TRUE(window_shows(*window, resting, "resting-on-help"));
+
+    ASSERT_TRUE(rests_in_longest_steps(*glyvanta, *window, resting));
+
+    WindowReader reader(*display_);
+    ASSERT_TRUE(reader.ok());
+    Command click = display_->command({"xdotool", "mousedown", "1", "sleep", "0.005", "mouseup", "1"});
+    click.time_limit_s = 20;
+    Process clicking(click);
+    // Help stays pressed for 200 ms: fast looks catch it.
+    using Clock = std::chrono::steady_clock;
+    bool shown = false;
+    for (const auto give_up = Clock::now() + std::chrono::seconds(5); !shown && Clock::now() < give_up;) {
+        const std::optional<Image> now = reader.read(*window);
+        shown = now && compare(*now, pressed).equal();
+    }
+    EXPECT_EQ(clicking.wait(), 0);
+    EXPECT_TRUE(shown) << "the window never showed Help pressed after the click";
+    ASSERT_TRUE(display_->close_window(*window));
+    EXPECT_EQ(glyvanta->wait(), 0);
+}
+
+// A drag that starts after a long rest: the first poll after the press
+// finds the pointer where the button went down, and the brush stamps there.
+TEST_F(RealWindow, ADragThatStartsAfterARestPaintsFromItsFirstPosition) {
+    const journey::Point start{119, 110};
+    const journey::Point end{159, 110};
+    Image menu, resting;
+    {
+        headless::HeadlessHost host;
+        host.then_key(journey::enter)
+            .then_until([](headless::HeadlessHost& h) { return h.polls() > 0; })
+            .then_do([&](headless::HeadlessHost&) { menu = window_picture(); })
+            .then_click(journey::menu_main_program.x, journey::menu_main_program.y)
+            .then_wait(1000)
+            .then_pointer(start.x, start.y)
+            .then_wait(500)
+            .then_do([&](headless::HeadlessHost&) { resting = window_picture(); })
+            .then_close();
+        ASSERT_EQ(host.run_program(), 0);
+    }
+    auto glyvanta = start_program();
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(display_->focus(*window));
+    ASSERT_TRUE(display_->move_pointer(*window, journey::start_pointer.x, journey::start_pointer.y));
+    ASSERT_TRUE(display_->key("Return"));
+    ASSERT_TRUE(window_shows(*window, menu, "at-the-menu"));
+    ASSERT_TRUE(perform(*display_, *window, journey::press(journey::menu_main_program)));
+    ASSERT_TRUE(display_->move_pointer(*window, start.x, start.y));
+    ASSERT_TRUE(window_shows(*window, resting, "resting-on-the-workbench"));
+    ASSERT_TRUE(rests_in_longest_steps(*glyvanta, *window, resting));
+
+    ASSERT_TRUE(perform(*display_, *window, journey::paint({start, end})));
+    WindowReader reader(*display_);
+    ASSERT_TRUE(reader.ok());
+    const platform::Rgb ink = platform::vga_palette[8];
+    bool inked = false;
+    for (const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !inked && std::chrono::steady_clock::now() < give_up;) {
+        const std::optional<Image> now = reader.read(*window);
+        inked = now && now->width > start.x && now->at(start.x, start.y) == ink;
+    }
+    EXPECT_TRUE(inked) << "the stroke does not start where the button went down";
     ASSERT_TRUE(display_->close_window(*window));
     EXPECT_EQ(glyvanta->wait(), 0);
 }
