@@ -42,7 +42,8 @@ fresh_copy() {
         exit 1
     fi
     rm -rf "$root"
-    cp -a "$work/base" "$root"
+    mkdir -p "$root"
+    cp -a "$work/base/." "$root/"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mount -t proc proc "$root/proc"
     mounted="$root/proc $mounted"
@@ -54,7 +55,8 @@ in_chroot() {
         LANG=C.UTF-8 "$@"
 }
 
-installed_packages() { in_chroot dpkg-query -W -f '${Package}\n' | sort; }
+# Installed, that is, not only known to dpkg or left with its configuration.
+installed_packages() { in_chroot dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
 
 case "$mode" in
 run)
