@@ -7,6 +7,9 @@
 #       times `make run JOBS=3` in it, from the start to the window being
 #       mapped on an Xvfb of the host's whose socket the chroot shares; then
 #       lists what was installed and built, and closes the program.
+#   scripts/fresh-debian.sh make-deb WORKDIR [BRANCH]
+#       clones BRANCH into a fresh copy, times `make deb JOBS=3` there and
+#       copies the package it made into WORKDIR.
 #   scripts/fresh-debian.sh deb WORKDIR PACKAGE.deb
 #       in another fresh copy: `apt install ./PACKAGE.deb`, `glyvanta-db --help`,
 #       `glyvanta` without a display, `apt remove glyvanta`, `apt autoremove`.
@@ -98,6 +101,21 @@ run)
     echo "executables built: $(find "$root/root/glyvanta/build" -type f -perm -u+x -newer "$work/run-before.txt" \
         ! -path '*/CMakeFiles/*' -printf '%P ' )"
     ;;
+make-deb)
+    branch="${3:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
+    fresh_copy
+    git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
+    start=$(date +%s.%N)
+    in_chroot sh -c "cd /root/glyvanta && make deb JOBS=$JOBS" >"$work/make-deb.log" 2>&1 || {
+        tail -20 "$work/make-deb.log" >&2
+        exit 1
+    }
+    end=$(date +%s.%N)
+    echo "make deb: $(awk "BEGIN { printf \"%.1f\", $end - $start }") s (JOBS=$JOBS)"
+    grep -E '^(E|W|I|P): ' "$work/make-deb.log" | sed 's/^/  lintian: /' || true
+    cp "$root"/root/glyvanta/glyvanta_*.deb "$work/"
+    ls "$work"/glyvanta_*.deb
+    ;;
 deb)
     package="$(realpath "$3")"
     fresh_copy
@@ -137,7 +155,7 @@ deb)
     fi
     ;;
 *)
-    echo "usage: fresh-debian.sh run WORKDIR [BRANCH] | deb WORKDIR PACKAGE.deb" >&2
+    echo "usage: fresh-debian.sh run|make-deb WORKDIR [BRANCH] | deb WORKDIR PACKAGE.deb" >&2
     exit 2
     ;;
 esac
