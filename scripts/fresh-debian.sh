@@ -112,7 +112,7 @@ make-deb)
     }
     end=$(date +%s.%N)
     echo "make deb: $(awk "BEGIN { printf \"%.1f\", $end - $start }") s (JOBS=$JOBS)"
-    grep -E '^(E|W|I|P): ' "$work/make-deb.log" | sed 's/^/  lintian: /' || true
+    grep -E '^(E|W|I|P): glyvanta' "$work/make-deb.log" | sed 's/^/  lintian: /' || true
     cp "$root"/root/glyvanta/glyvanta_*.deb "$work/"
     ls "$work"/glyvanta_*.deb
     ;;
