@@ -90,19 +90,23 @@ TEST_F(DebianPackage, NamesItselfInItsControlFields) {
 }
 
 // Depends as dpkg-shlibdeps reads it off the executables: each library the
-// programs load, with the least version their symbols need.
+// programs load, with the least version their symbols need where the
+// library's package tells one (a sanitizer build adds libasan8 without).
 TEST_F(DebianPackage, DependsOnTheLibrariesTheProgramsLoadAndNothingElse) {
     const std::string depends = field("Depends");
     std::vector<std::string> names;
+    std::vector<std::string> versioned;
     std::stringstream list(depends);
     for (std::string item; std::getline(list, item, ',');) {
         std::smatch match;
-        ASSERT_TRUE(std::regex_match(item, match, std::regex(" *([a-z0-9.+-]+) \\(>= [^)]+\\) *")))
-            << "not a library with its least version: \"" << item << "\" in " << depends;
+        ASSERT_TRUE(std::regex_match(item, match, std::regex(" *([a-z0-9.+-]+)( \\(>= [^)]+\\))? *")))
+            << "not a package, with or without its least version: \"" << item << "\" in " << depends;
         names.push_back(match[1]);
+        if (match[2].matched) versioned.push_back(match[1]);
     }
     for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16"})
-        EXPECT_NE(std::find(names.begin(), names.end(), library), names.end()) << library << " missing from " << depends;
+        EXPECT_NE(std::find(versioned.begin(), versioned.end(), library), versioned.end())
+            << library << " with its least version missing from " << depends;
     // What only building or testing needs.
     const std::regex build_or_test("(.*-dev|xvfb|xdotool|imagemagick.*|x11-utils|clang.*|g\\+\\+.*|cmake|libgtest.*|libbenchmark.*|hershey-fonts-data|console-setup.*)");
     for (const std::string& name : names) EXPECT_FALSE(std::regex_match(name, build_or_test)) << name << " in " << depends;
