@@ -77,9 +77,12 @@ run)
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
     mounted="$root/tmp/.X11-unix $mounted"
 
+    # Each line of the output with the seconds since the start.
     start=$(date +%s.%N)
-    setsid chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 DISPLAY=":$display" sh -c "cd /root/glyvanta && exec make run JOBS=$JOBS" \
+    START="$start" setsid sh -c "chroot '$root' /usr/bin/env -i HOME=/root \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DISPLAY=:$display \
+        sh -c 'cd /root/glyvanta && exec make run JOBS=$JOBS' 2>&1 \
+        | perl -MTime::HiRes=time -ne '\$| = 1; printf \"%7.1f %s\", time - \$ENV{START}, \$_'" \
         >"$work/run.log" 2>&1 </dev/null &
     session=$!
     until DISPLAY=":$display" xdotool search --onlyvisible --name '^GLYVANTA$' >/dev/null 2>&1; do
@@ -91,7 +94,16 @@ run)
         sleep 0.2
     done
     end=$(date +%s.%N)
-    echo "make run, start to the window: $(awk "BEGIN { printf \"%.1f\", $end - $start }") s (JOBS=$JOBS)"
+    window=$(awk "BEGIN { printf \"%.1f\", $end - $start }")
+    echo "make run, start to the window: $window s (JOBS=$JOBS)"
+    # The phases: packages, configuring (with the console font's download),
+    # compiling and linking, and the program's start up to its window.
+    awk -v window="$window" '
+        / cmake -S / && !c { c = $1 }
+        / Build files have been written/ && !b { b = $1 }
+        / Built target / { l = $1 }
+        END { printf "  packages %.1f s, configuring %.1f s, building %.1f s, the program to its window %.1f s\n", c, b - c, l - b, window - l }' \
+        "$work/run.log"
 
     installed_packages >"$work/run-after.txt"
     echo "packages make run installed: $(comm -13 "$work/run-before.txt" "$work/run-after.txt" | wc -l)"
