@@ -7,6 +7,9 @@
 #       times `make run JOBS=3` in it, from the start to the window being
 #       mapped on an Xvfb of the host's whose socket the chroot shares; then
 #       lists what was installed and built, and closes the program.
+#   scripts/fresh-debian.sh test WORKDIR [BRANCH]
+#       clones BRANCH into a fresh copy with terminals of its own (devpts)
+#       and times `make test JOBS=3` there.
 #   scripts/fresh-debian.sh make-deb WORKDIR [BRANCH]
 #       clones BRANCH into a fresh copy, times `make deb JOBS=3` there and
 #       copies the package it made into WORKDIR.
@@ -113,6 +116,25 @@ run)
     echo "executables built: $(find "$root/root/glyvanta/build" -type f -perm -u+x -newer "$work/run-before.txt" \
         ! -path '*/CMakeFiles/*' -printf '%P ' )"
     ;;
+test)
+    branch="${3:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
+    fresh_copy
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+    mounted="$root/dev/pts $mounted"
+    rm -f "$root/dev/ptmx"
+    ln -s pts/ptmx "$root/dev/ptmx"
+    mount -t tmpfs tmpfs "$root/dev/shm"
+    mounted="$root/dev/shm $mounted"
+    git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
+    start=$(date +%s.%N)
+    set +e
+    in_chroot sh -c "cd /root/glyvanta && make test JOBS=$JOBS" >"$work/test.log" 2>&1
+    status=$?
+    set -e
+    end=$(date +%s.%N)
+    echo "make test: status $status, $(awk "BEGIN { printf \"%.1f\", $end - $start }") s (JOBS=$JOBS)"
+    grep -E 'tests passed|tests failed' "$work/test.log" | sed 's/^/  /'
+    ;;
 make-deb)
     branch="${3:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
     fresh_copy
@@ -167,7 +189,7 @@ deb)
     fi
     ;;
 *)
-    echo "usage: fresh-debian.sh run|make-deb WORKDIR [BRANCH] | deb WORKDIR PACKAGE.deb" >&2
+    echo "usage: fresh-debian.sh run|test|make-deb WORKDIR [BRANCH] | deb WORKDIR PACKAGE.deb" >&2
     exit 2
     ;;
 esac
