@@ -108,6 +108,12 @@ run)
         END { printf "  packages %.1f s, configuring %.1f s, building %.1f s, the program to its window %.1f s\n", c, b - c, l - b, window - l }' \
         "$work/run.log"
 
+    # A look at the window, two seconds into the opening screen.
+    if command -v import >/dev/null 2>&1; then
+        sleep 2
+        DISPLAY=":$display" import -window root "$work/window.png" && echo "the screen: $work/window.png"
+    fi
+
     installed_packages >"$work/run-after.txt"
     echo "packages make run installed: $(comm -13 "$work/run-before.txt" "$work/run-after.txt" | wc -l)"
     for package in xvfb xdotool imagemagick clang libgtest-dev libgmock-dev libbenchmark-dev; do

@@ -42,17 +42,14 @@ std::string trimmed(const std::string& text) {
 class DebianPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        work_ = new headless::TempWorkDir;
+        work_ = std::make_unique<headless::TempWorkDir>();
         const std::filesystem::path out = work_->path() / "package";
         build_ = run_tool({GLYVANTA_CPACK, "--config", GLYVANTA_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", out.string()});
         architecture_ = trimmed(run_tool({"dpkg", "--print-architecture"}).text);
         deb_ = out / ("glyvanta_" GLYVANTA_VERSION "_" + architecture_ + ".deb");
         if (std::filesystem::exists(deb_)) run_tool({"dpkg-deb", "-x", deb_.string(), (work_->path() / "root").string()});
     }
-    static void TearDownTestSuite() {
-        delete work_;
-        work_ = nullptr;
-    }
+    static void TearDownTestSuite() { work_.reset(); }
     void SetUp() override {
         ASSERT_EQ(build_.status, 0) << build_.text;
         ASSERT_TRUE(std::filesystem::exists(deb_)) << "no " << deb_ << " from\n" << build_.text;
@@ -63,13 +60,13 @@ protected:
     }
     static std::filesystem::path unpacked(const std::string& path) { return work_->path() / "root" / path; }
 
-    static headless::TempWorkDir* work_;
+    static std::unique_ptr<headless::TempWorkDir> work_;
     static Output build_;
     static std::string architecture_;
     static std::filesystem::path deb_;
 };
 
-headless::TempWorkDir* DebianPackage::work_ = nullptr;
+std::unique_ptr<headless::TempWorkDir> DebianPackage::work_;
 Output DebianPackage::build_;
 std::string DebianPackage::architecture_;
 std::filesystem::path DebianPackage::deb_;
