@@ -1,27 +1,42 @@
 # GLYVANTA: `make run` builds and runs the program in the current directory,
-# `make test` runs every test.  Both install what they need first.
+# `make test` runs every test, `make deb` builds the Debian package.  Each
+# installs what it needs first: scripts/install-deps.sh with the groups of
+# scripts/deps/ that it names.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD  ?= build-deb
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 WERROR     := $(if $(CI),-DGLYVANTA_WERROR=ON,)
 
-.PHONY: all deps build run test test-release test-asan test-fuzz bench install clean
+.PHONY: all deps build program run test test-release test-asan test-fuzz bench deb install clean
 
 all: build
 
+# Every package any target below needs.
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh run test bench fuzz deb
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) $(CMAKE_FLAGS)
+# The build folder with the tests (make test) or without them (make run,
+# make install): the same folder, configured each time for what comes next.
+configure_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) $(WERROR) $(CMAKE_FLAGS)
+
+build:
+	@sh scripts/install-deps.sh run test
+	$(call configure_build,-DGLYVANTA_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what building and running the two programs needs.
+program:
+	@sh scripts/install-deps.sh run
+	$(call configure_build,-DGLYVANTA_TESTS=OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target glyvanta glyvanta-db
+
+run: program
 	./$(BUILD)/hosts/window/glyvanta
 
 # The fuzz run comes first so that the suite's own summary closes the output.
@@ -30,25 +45,47 @@ test: test-fuzz test-asan test-release
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: deps
+test-asan:
+	@sh scripts/install-deps.sh run test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGLYVANTA_SANITIZE=ON $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The fuzz targets, with clang, each run for FUZZ_SECONDS.
-test-fuzz: deps
+test-fuzz:
+	@sh scripts/install-deps.sh run fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DGLYVANTA_FUZZ=ON -DGLYVANTA_TESTS=OFF -DGLYVANTA_WINDOW=OFF -DGLYVANTA_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target database_fuzzer
 	cd $(FUZZ_BUILD) && ctest --output-on-failure
 
-bench: deps
+bench:
+	@sh scripts/install-deps.sh run bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLYVANTA_BENCH=ON -DGLYVANTA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./$(BENCH_BUILD)/bench/glyvanta_bench
 
-install: build
+install:
+	@sh scripts/install-deps.sh run
+	$(call configure_build,-DGLYVANTA_TESTS=OFF)
+	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
+# glyvanta_<version>_<arch>.deb here, built with Debian's hardening flags in
+# DEB_BUILD and checked by lintian, which fails it on any error.
+deb_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+
+deb:
+	@sh scripts/install-deps.sh run deb
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_TESTS=OFF $(WERROR) \
+		-DCMAKE_C_FLAGS="$(call deb_flags,CFLAGS) $(call deb_flags,CPPFLAGS)" \
+		-DCMAKE_CXX_FLAGS="$(call deb_flags,CXXFLAGS) $(call deb_flags,CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -rf $(DEB_BUILD)/package glyvanta_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB -B package
+	mv $(DEB_BUILD)/package/glyvanta_*.deb .
+	lintian --fail-on error glyvanta_*.deb
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -1,15 +1,31 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing GLYVANTA
-# need, when any is missing: as root with apt-get, otherwise through sudo.
+# Installs the Debian packages that one or more parts of the work need, when
+# any is missing: as root with apt-get, otherwise through sudo.
+#   scripts/install-deps.sh GROUP...
+# Each GROUP names a list scripts/deps/GROUP.txt, one package a line, `#`
+# starting a comment: run (build and run glyvanta and glyvanta-db), test,
+# bench, fuzz, deb, web.
 set -eu
 
-PACKAGES="build-essential g++ clang cmake make pkg-config git \
-libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
-hershey-fonts-data xvfb xdotool x11-apps x11-utils imagemagick \
-libclang-rt-14-dev ca-certificates"
+if [ "$#" -eq 0 ]; then
+    echo "usage: install-deps.sh GROUP... (the lists in scripts/deps/)" >&2
+    exit 2
+fi
+
+lists="$(dirname "$0")/deps"
+packages=""
+for group in "$@"; do
+    list="$lists/$group.txt"
+    if [ ! -f "$list" ]; then
+        echo "install-deps: no package list $list" >&2
+        exit 2
+    fi
+    packages="$packages $(sed -e 's/#.*//' "$list")"
+done
 
 missing=""
-for package in $PACKAGES; do
+for package in $packages; do
+    case " $missing " in *" $package "*) continue ;; esac
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $package"
     fi

@@ -1,0 +1,201 @@
+#!/bin/sh
+# GLYVANTA on a fresh, minimal Debian 12: a debootstrap chroot (minbase) with
+# only git and make in it, made once in WORKDIR/base and copied for each try.
+#
+#   scripts/fresh-debian.sh run WORKDIR [BRANCH]
+#       clones BRANCH (the current one) of this checkout into a fresh copy and
+#       times `make run JOBS=3` in it, from the start to the window being
+#       mapped on an Xvfb of the host's whose socket the chroot shares; then
+#       lists what was installed and built, and closes the program.
+#   scripts/fresh-debian.sh test WORKDIR [BRANCH]
+#       clones BRANCH into a fresh copy with terminals of its own (devpts)
+#       and times `make test JOBS=3` there.
+#   scripts/fresh-debian.sh make-deb WORKDIR [BRANCH]
+#       clones BRANCH into a fresh copy, times `make deb JOBS=3` there and
+#       copies the package it made into WORKDIR.
+#   scripts/fresh-debian.sh deb WORKDIR PACKAGE.deb
+#       in another fresh copy: `apt install ./PACKAGE.deb`, `glyvanta-db --help`,
+#       `glyvanta` without a display, `apt remove glyvanta`, `apt autoremove`.
+#
+# Linux only, as root; needs debootstrap, and Xvfb and xdotool for `run`.
+# The chroots reach the Debian archive through MIRROR.
+set -eu
+
+MIRROR="${MIRROR:-http://deb.debian.org/debian}"
+JOBS="${JOBS:-3}"
+mode="$1"
+work="$(realpath -m "$2")"
+here="$(cd "$(dirname "$0")/.." && pwd)"
+root="$work/$mode"
+mounted=""
+server=""
+session=""
+
+cleanup() {
+    if [ -n "$session" ]; then kill -TERM -- "-$session" 2>/dev/null || true; fi
+    if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+    for point in $mounted; do umount "$point" 2>/dev/null || umount -l "$point" || true; done
+}
+trap cleanup EXIT INT TERM
+
+fresh_copy() {
+    if [ ! -x "$work/base/usr/bin/make" ]; then
+        rm -rf "$work/base"
+        debootstrap --variant=minbase --include=git,make bookworm "$work/base" "$MIRROR" >"$work/debootstrap.log"
+    fi
+    if grep -q " $root/" /proc/mounts; then
+        echo "fresh-debian: $root still has mounts" >&2
+        exit 1
+    fi
+    rm -rf "$root"
+    mkdir -p "$root"
+    cp -a "$work/base/." "$root/"
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    mount -t proc proc "$root/proc"
+    mounted="$root/proc $mounted"
+}
+
+# A command in the chroot, as root, with a plain environment.
+in_chroot() {
+    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        LANG=C.UTF-8 "$@"
+}
+
+# Installed, that is, not only known to dpkg or left with its configuration.
+installed_packages() { in_chroot dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
+
+case "$mode" in
+run)
+    branch="${3:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
+    fresh_copy
+    git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
+    installed_packages >"$work/run-before.txt"
+
+    display=70
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    server=$!
+    while [ ! -e "/tmp/.X11-unix/X$display" ]; do sleep 0.1; done
+    mkdir -p "$root/tmp/.X11-unix"
+    mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+    mounted="$root/tmp/.X11-unix $mounted"
+
+    # Each line of the output with the seconds since the start.
+    start=$(date +%s.%N)
+    START="$start" setsid sh -c "chroot '$root' /usr/bin/env -i HOME=/root \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DISPLAY=:$display \
+        sh -c 'cd /root/glyvanta && exec make run JOBS=$JOBS' 2>&1 \
+        | perl -MTime::HiRes=time -ne '\$| = 1; printf \"%7.1f %s\", time - \$ENV{START}, \$_'" \
+        >"$work/run.log" 2>&1 </dev/null &
+    session=$!
+    until DISPLAY=":$display" xdotool search --onlyvisible --name '^GLYVANTA$' >/dev/null 2>&1; do
+        if ! kill -0 "$session" 2>/dev/null; then
+            echo "fresh-debian: make run ended before the window opened; see $work/run.log" >&2
+            tail -20 "$work/run.log" >&2
+            exit 1
+        fi
+        sleep 0.2
+    done
+    end=$(date +%s.%N)
+    window=$(awk "BEGIN { printf \"%.1f\", $end - $start }")
+    echo "make run, start to the window: $window s (JOBS=$JOBS)"
+    # The phases: packages, configuring (with the console font's download),
+    # compiling and linking, and the program's start up to its window.
+    awk -v window="$window" '
+        / cmake -S / && !c { c = $1 }
+        / Build files have been written/ && !b { b = $1 }
+        / Built target / { l = $1 }
+        END { printf "  packages %.1f s, configuring %.1f s, building %.1f s, the program to its window %.1f s\n", c, b - c, l - b, window - l }' \
+        "$work/run.log"
+
+    # A look at the window, two seconds into the opening screen.
+    if command -v import >/dev/null 2>&1; then
+        sleep 2
+        DISPLAY=":$display" import -window root "$work/window.png" && echo "the screen: $work/window.png"
+    fi
+
+    installed_packages >"$work/run-after.txt"
+    echo "packages make run installed: $(comm -13 "$work/run-before.txt" "$work/run-after.txt" | wc -l)"
+    for package in xvfb xdotool imagemagick clang libgtest-dev libgmock-dev libbenchmark-dev; do
+        if grep -qx "$package" "$work/run-after.txt"; then echo "  of them the test kit's $package"; fi
+    done
+    echo "executables built: $(find "$root/root/glyvanta/build" -type f -perm -u+x -newer "$work/run-before.txt" \
+        ! -path '*/CMakeFiles/*' -printf '%P ' )"
+    ;;
+test)
+    branch="${3:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
+    fresh_copy
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+    mounted="$root/dev/pts $mounted"
+    rm -f "$root/dev/ptmx"
+    ln -s pts/ptmx "$root/dev/ptmx"
+    mount -t tmpfs tmpfs "$root/dev/shm"
+    mounted="$root/dev/shm $mounted"
+    git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
+    start=$(date +%s.%N)
+    set +e
+    in_chroot sh -c "cd /root/glyvanta && make test JOBS=$JOBS" >"$work/test.log" 2>&1
+    status=$?
+    set -e
+    end=$(date +%s.%N)
+    echo "make test: status $status, $(awk "BEGIN { printf \"%.1f\", $end - $start }") s (JOBS=$JOBS)"
+    grep -E 'tests passed|tests failed' "$work/test.log" | sed 's/^/  /'
+    ;;
+make-deb)
+    branch="${3:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
+    fresh_copy
+    git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
+    start=$(date +%s.%N)
+    in_chroot sh -c "cd /root/glyvanta && make deb JOBS=$JOBS" >"$work/make-deb.log" 2>&1 || {
+        tail -20 "$work/make-deb.log" >&2
+        exit 1
+    }
+    end=$(date +%s.%N)
+    echo "make deb: $(awk "BEGIN { printf \"%.1f\", $end - $start }") s (JOBS=$JOBS)"
+    grep -E '^(E|W|I|P): glyvanta' "$work/make-deb.log" | sed 's/^/  lintian: /' || true
+    cp "$root"/root/glyvanta/glyvanta_*.deb "$work/"
+    ls "$work"/glyvanta_*.deb
+    ;;
+deb)
+    package="$(realpath "$3")"
+    fresh_copy
+    cp "$package" "$root/root/"
+    name="$(basename "$package")"
+    in_chroot apt-get update -qq
+    installed_packages >"$work/deb-before.txt"
+    in_chroot sh -c "cd /root && DEBIAN_FRONTEND=noninteractive apt install -y ./$name" >"$work/deb-install.log" 2>&1
+    installed_packages >"$work/deb-after.txt"
+    echo "apt install ./$name: $(comm -13 "$work/deb-before.txt" "$work/deb-after.txt" | wc -l) packages, glyvanta among them"
+    comm -13 "$work/deb-before.txt" "$work/deb-after.txt" | grep -E -- '-dev$|^xvfb$|^xdotool$|^imagemagick|^clang|^g\+\+|^cmake$|gtest|benchmark' \
+        | sed 's/^/  building or testing needs: /' || true
+
+    echo "glyvanta-db --help:"
+    in_chroot glyvanta-db --help | head -3 | sed 's/^/  /'
+    echo "glyvanta without a display:"
+    set +e
+    in_chroot glyvanta </dev/null | sed 's/^/  /'
+    status=$(in_chroot sh -c 'glyvanta </dev/null >/dev/null 2>&1; echo $?')
+    set -e
+    echo "  exit status $status"
+
+    in_chroot dpkg-query -L glyvanta | sort >"$work/deb-files.txt"
+    in_chroot sh -c "DEBIAN_FRONTEND=noninteractive apt remove -y glyvanta" >"$work/deb-remove.log" 2>&1
+    left=0
+    while read -r file; do
+        if [ -f "$root$file" ]; then echo "  left behind: $file"; left=$((left + 1)); fi
+    done <"$work/deb-files.txt"
+    echo "apt remove glyvanta: $left of its files left"
+    in_chroot sh -c "DEBIAN_FRONTEND=noninteractive apt autoremove -y" >"$work/deb-autoremove.log" 2>&1
+    installed_packages >"$work/deb-removed.txt"
+    if cmp -s "$work/deb-before.txt" "$work/deb-removed.txt"; then
+        echo "apt autoremove: the package set is the fresh machine's again"
+    else
+        echo "apt autoremove: the package set differs from the fresh machine's:"
+        diff "$work/deb-before.txt" "$work/deb-removed.txt" | sed 's/^/  /'
+    fi
+    ;;
+*)
+    echo "usage: fresh-debian.sh run|test|make-deb WORKDIR [BRANCH] | deb WORKDIR PACKAGE.deb" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,191 @@
+// The Debian package: CPack's DEB generator on this build folder makes
+// glyvanta_<version>_<arch>.deb, whose files land where Debian keeps them and
+// whose dependencies are the shared libraries the two programs load, and
+// nothing that only building or testing needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+#include "tests/support/file_text.h"
+#include "tests/window/x_harness.h"
+
+namespace glyvanta {
+namespace {
+
+#if defined(__linux__) && defined(GLYVANTA_WINDOW_BINARY)
+
+using test_support::file_text;
+using window_test::Command;
+using window_test::Output;
+
+Output run_tool(std::vector<std::string> argv) {
+    Command command;
+    command.argv = std::move(argv);
+    command.set_env = {{"ASAN_OPTIONS", "detect_leaks=0"}, {"LC_ALL", "C"}};
+    command.time_limit_s = 300;
+    return window_test::run(command);
+}
+
+std::string trimmed(const std::string& text) {
+    const auto end = text.find_last_not_of(" \n");
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// The package, built once for all the cases below, and unpacked.
+class DebianPackage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        work_ = std::make_unique<headless::TempWorkDir>();
+        const std::filesystem::path out = work_->path() / "package";
+        build_ = run_tool({GLYVANTA_CPACK, "--config", GLYVANTA_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", out.string()});
+        architecture_ = trimmed(run_tool({"dpkg", "--print-architecture"}).text);
+        deb_ = out / ("glyvanta_" GLYVANTA_VERSION "_" + architecture_ + ".deb");
+        if (std::filesystem::exists(deb_)) run_tool({"dpkg-deb", "-x", deb_.string(), (work_->path() / "root").string()});
+    }
+    static void TearDownTestSuite() { work_.reset(); }
+    void SetUp() override {
+        ASSERT_EQ(build_.status, 0) << build_.text;
+        ASSERT_TRUE(std::filesystem::exists(deb_)) << "no " << deb_ << " from\n" << build_.text;
+    }
+
+    static std::string field(const std::string& name) {
+        return trimmed(run_tool({"dpkg-deb", "--field", deb_.string(), name}).text);
+    }
+    static std::filesystem::path unpacked(const std::string& path) { return work_->path() / "root" / path; }
+
+    static std::unique_ptr<headless::TempWorkDir> work_;
+    static Output build_;
+    static std::string architecture_;
+    static std::filesystem::path deb_;
+};
+
+std::unique_ptr<headless::TempWorkDir> DebianPackage::work_;
+Output DebianPackage::build_;
+std::string DebianPackage::architecture_;
+std::filesystem::path DebianPackage::deb_;
+
+TEST_F(DebianPackage, NamesItselfInItsControlFields) {
+    EXPECT_EQ(field("Package"), "glyvanta");
+    EXPECT_EQ(field("Version"), GLYVANTA_VERSION);
+    EXPECT_EQ(field("Architecture"), architecture_);
+    EXPECT_EQ(field("Section"), "education");
+    EXPECT_EQ(field("Priority"), "optional");
+    EXPECT_TRUE(std::regex_match(field("Maintainer"), std::regex("[^<>]+ <[^<>@ ]+@[^<>@ ]+>"))) << field("Maintainer");
+    // A synopsis line, then an extended description.
+    const std::string description = field("Description");
+    const auto line_end = description.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << description;
+    EXPECT_FALSE(description.substr(0, line_end).empty());
+    EXPECT_NE(description.find("glyvanta-db", line_end), std::string::npos) << description;
+}
+
+// Depends as dpkg-shlibdeps reads it off the executables: each library the
+// programs load, with the least version their symbols need where the
+// library's package tells one (a sanitizer build adds libasan8 without).
+TEST_F(DebianPackage, DependsOnTheLibrariesTheProgramsLoadAndNothingElse) {
+    const std::string depends = field("Depends");
+    std::vector<std::string> names;
+    std::vector<std::string> versioned;
+    std::stringstream list(depends);
+    for (std::string item; std::getline(list, item, ',');) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(item, match, std::regex(" *([a-z0-9.+-]+)( \\(>= [^)]+\\))? *")))
+            << "not a package, with or without its least version: \"" << item << "\" in " << depends;
+        names.push_back(match[1]);
+        if (match[2].matched) versioned.push_back(match[1]);
+    }
+    for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16"})
+        EXPECT_NE(std::find(versioned.begin(), versioned.end(), library), versioned.end())
+            << library << " with its least version missing from " << depends;
+    // What only building or testing needs.
+    const std::regex build_or_test("(.*-dev|xvfb|xdotool|imagemagick.*|x11-utils|clang.*|g\\+\\+.*|cmake|libgtest.*|libbenchmark.*|hershey-fonts-data|console-setup.*)");
+    for (const std::string& name : names) EXPECT_FALSE(std::regex_match(name, build_or_test)) << name << " in " << depends;
+}
+
+struct PackagedFile {
+    const char* path;
+    const char* mode;
+};
+
+const PackagedFile packaged_files[] = {
+    {"./usr/bin/glyvanta", "-rwxr-xr-x"},
+    {"./usr/bin/glyvanta-db", "-rwxr-xr-x"},
+    {"./usr/share/applications/glyvanta.desktop", "-rw-r--r--"},
+    {"./usr/share/icons/hicolor/32x32/apps/glyvanta.png", "-rw-r--r--"},
+    {"./usr/share/icons/hicolor/48x48/apps/glyvanta.png", "-rw-r--r--"},
+    {"./usr/share/icons/hicolor/64x64/apps/glyvanta.png", "-rw-r--r--"},
+    {"./usr/share/icons/hicolor/128x128/apps/glyvanta.png", "-rw-r--r--"},
+    {"./usr/share/pixmaps/glyvanta.png", "-rw-r--r--"},
+    {"./usr/share/man/man1/glyvanta.1.gz", "-rw-r--r--"},
+    {"./usr/share/man/man1/glyvanta-db.1.gz", "-rw-r--r--"},
+    {"./usr/share/doc/glyvanta/copyright", "-rw-r--r--"},
+    {"./usr/share/doc/glyvanta/changelog.gz", "-rw-r--r--"},
+};
+
+TEST_F(DebianPackage, HoldsExactlyItsFilesUnderUsrOwnedByRoot) {
+    const Output contents = run_tool({"dpkg-deb", "--contents", deb_.string()});
+    ASSERT_EQ(contents.status, 0) << contents.text;
+    std::vector<std::string> files;
+    std::stringstream lines(contents.text);
+    for (std::string line; std::getline(lines, line);) {
+        // mode owner/group size date time path
+        std::stringstream columns(line);
+        std::string mode, owner, size, date, time, path;
+        columns >> mode >> owner >> size >> date >> time >> path;
+        EXPECT_EQ(owner, "root/root") << line;
+        EXPECT_EQ(path.rfind("./usr/", 0), 0u) << line;
+        EXPECT_EQ(path.rfind("./usr/local/", 0), std::string::npos) << line;
+        if (mode[0] == 'd') {
+            EXPECT_EQ(mode, "drwxr-xr-x") << line;
+            continue;
+        }
+        files.push_back(path);
+        const auto expected = std::find_if(std::begin(packaged_files), std::end(packaged_files),
+                                           [&](const PackagedFile& file) { return path == file.path; });
+        if (expected == std::end(packaged_files)) {
+            ADD_FAILURE() << "a file the package should not hold: " << line;
+            continue;
+        }
+        EXPECT_EQ(mode, expected->mode) << line;
+    }
+    for (const PackagedFile& file : packaged_files)
+        EXPECT_NE(std::find(files.begin(), files.end(), file.path), files.end()) << "no " << file.path << " in\n" << contents.text;
+}
+
+TEST_F(DebianPackage, TheMenuEntryStartsUsrBinGlyvantaInTheHomeFolder) {
+    const std::string entry = file_text(unpacked("usr/share/applications/glyvanta.desktop"));
+    for (const std::string line : {"Exec=sh -c \"cd ~ && exec '/usr/bin/glyvanta'\"", "TryExec=/usr/bin/glyvanta", "Icon=glyvanta"})
+        EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << "no line " << line << " in\n" << entry;
+}
+
+TEST_F(DebianPackage, TheManualPagesAreTheSourcesCompressed) {
+    for (const auto& [packed, source] : {std::pair{"usr/share/man/man1/glyvanta.1.gz", "hosts/window/glyvanta.1"},
+                                         std::pair{"usr/share/man/man1/glyvanta-db.1.gz", "dbtool/glyvanta-db.1"}}) {
+        const Output page = run_tool({"gzip", "-dc", unpacked(packed).string()});
+        EXPECT_EQ(page.status, 0) << packed;
+        EXPECT_EQ(page.text, file_text(std::filesystem::path(GLYVANTA_SOURCE_DIR) / source)) << packed;
+    }
+}
+
+TEST_F(DebianPackage, TheExecutablesAreStrippedAndRunWithTheSystemsLibraries) {
+    for (const char* program : {"usr/bin/glyvanta", "usr/bin/glyvanta-db"}) {
+        const Output kind = run_tool({"file", "-b", unpacked(program).string()});
+        EXPECT_NE(kind.text.find("ELF"), std::string::npos) << program << ": " << kind.text;
+        EXPECT_NE(kind.text.find(", stripped"), std::string::npos) << program << ": " << kind.text;
+    }
+    const Output help = run_tool({unpacked("usr/bin/glyvanta-db").string(), "--help"});
+    EXPECT_EQ(help.status, 0) << help.text;
+    EXPECT_NE(help.text.find("glyvanta-db"), std::string::npos) << help.text;
+}
+
+#endif
+
+}  // namespace
+}  // namespace glyvanta
