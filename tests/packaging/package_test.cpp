@@ -14,6 +14,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "tests/support/file_text.h"
+#include "tests/support/temp_work_dir.h"
 #include "tests/window/x_harness.h"
 
 namespace glyvanta {
@@ -42,7 +43,7 @@ std::string trimmed(const std::string& text) {
 class DebianPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        work_ = std::make_unique<headless::TempWorkDir>();
+        work_ = std::make_unique<test_support::TempWorkDir>();
         const std::filesystem::path out = work_->path() / "package";
         build_ = run_tool({GLYVANTA_CPACK, "--config", GLYVANTA_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", out.string()});
         architecture_ = trimmed(run_tool({"dpkg", "--print-architecture"}).text);
@@ -60,13 +61,13 @@ protected:
     }
     static std::filesystem::path unpacked(const std::string& path) { return work_->path() / "root" / path; }
 
-    static std::unique_ptr<headless::TempWorkDir> work_;
+    static std::unique_ptr<test_support::TempWorkDir> work_;
     static Output build_;
     static std::string architecture_;
     static std::filesystem::path deb_;
 };
 
-std::unique_ptr<headless::TempWorkDir> DebianPackage::work_;
+std::unique_ptr<test_support::TempWorkDir> DebianPackage::work_;
 Output DebianPackage::build_;
 std::string DebianPackage::architecture_;
 std::filesystem::path DebianPackage::deb_;
