@@ -28,6 +28,7 @@ public:
     void wait_input(std::uint32_t max_ms) override;
     void poll_tick() override;
     platform::PointerSample pointer() override { return pointer_; }
+    void end_if_quit_asked() override;
     void console_write(std::string_view text) override;
     int console_read_key() override;
     [[noreturn]] void end_program(int status) override;
@@ -77,6 +78,8 @@ private:
     bool idle_poll_ = false;
     // Idle polls since the window system was last asked for its events.
     int quiet_polls_ = 0;
+    // When file work last asked the window system for a close request.
+    std::uint64_t last_quit_look_ms_ = 0;
     // The connection to the window system, to wait on for input; -1 where unknown.
     int input_fd_ = -1;
     platform::PointerSample pointer_;
