@@ -286,7 +286,8 @@ int run_check(const Invocation& call, std::ostream& out, std::ostream&) {
     std::FILE* stream = open_database(call.file);
     DatabaseCheck result;
     const bool read = check_database(stream, result, [&](const DatabaseFinding& finding) {
-        out << format("offset %llu: ", static_cast<unsigned long long>(finding.offset)) << finding.text << '\n';
+        // Each finding shows at once, also while a file that never ends is read on.
+        out << format("offset %llu: ", static_cast<unsigned long long>(finding.offset)) << finding.text << std::endl;
         check_output(out);
     });
     close_after_reading(stream, call.file, !read);
