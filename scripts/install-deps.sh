@@ -8,6 +8,19 @@ libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchm
 hershey-fonts-data xvfb xdotool x11-apps x11-utils imagemagick \
 libclang-rt-14-dev ca-certificates"
 
+# Further packages by group, one a line in scripts/deps/GROUP.txt (# starts a
+# comment): those of the groups named, of every group when none is.
+deps_dir="$(dirname "$0")/deps"
+groups="$*"
+if [ -z "$groups" ]; then
+    for list in "$deps_dir"/*.txt; do
+        [ -e "$list" ] && groups="$groups $(basename "$list" .txt)"
+    done
+fi
+for group in $groups; do
+    PACKAGES="$PACKAGES $(sed -e 's/#.*//' "$deps_dir/$group.txt")"
+done
+
 missing=""
 for package in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
