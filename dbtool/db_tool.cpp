@@ -378,7 +378,8 @@ const Command commands[] = {
      "\"#\" ink, \".\" background, a blank for an unreached cell, \"?\" for any other byte.\n"
      "\n"
      "  --png OUT   draw the grid enlarged into the PNG file OUT instead: ink dark\n"
-     "              grey, background light grey, unreached white, other bytes red.\n",
+     "              grey, background light grey, unreached white, other bytes red.\n"
+     "              A file OUT already there is replaced only by a complete picture.\n",
      1, true, run_show},
     {"stats", "stats [FILE]", "records per character",
      "Counts the records of each character, in a table ordered by character.\n", 0, false, run_stats},
@@ -389,6 +390,8 @@ const Command commands[] = {
      "never sees that data), a byte 0xFF (it ends the record count early), a last\n"
      "record cut short, a cell other than \"0\", \"1\" or the zero byte, a separator\n"
      "other than \"=\", and a record character that is not a letter or a digit.\n"
+     "\n"
+     "Findings are printed in file order as they are found.\n"
      "\n"
      "Exit status: 0 when the file is clean, 1 with findings, 2 when it cannot be read.\n",
      0, false, run_check},
@@ -406,14 +409,16 @@ void print_tool_help(std::ostream& out) {
     out << "Usage: glyvanta-db COMMAND [ARGUMENTS] [FILE]\n"
            "\n"
            "Shows what GLYVANTA has learned: the template records in FILE (DataBase.dat\n"
-           "in the current directory when none is given), read by the program's own rules.\n"
-           "Nothing is ever written to the file.\n"
+           "in the current directory when none is given), read by the program's own rules,\n"
+           "twice as recognition reads it: a pipe is refused.  Nothing is ever written to\n"
+           "the file.\n"
            "\n"
            "Commands:\n";
     for (const Command& command : commands) out << format("  %-28s %s\n", command.usage, command.summary);
     out << "\n"
            "\"glyvanta-db COMMAND --help\" tells more about a command.\n"
-           "Exit status: 0 on success, 1 when check has findings, 2 on an error.\n";
+           "Exit status: 0 on success, 1 when check has findings, 2 on an error (of the\n"
+           "output too), with one line on standard error.\n";
 }
 
 void print_command_help(const Command& command, std::ostream& out) {
