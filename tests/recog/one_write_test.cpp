@@ -36,7 +36,8 @@ TEST(AppendsSeenByStrace, EachRecordAndEachStoredCharacterIsOneWrite) {
     if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     headless::TempWorkDir dir;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = "strace -f -qq -e trace=write -o writes.txt '" + self +
+    // LeakSanitizer cannot work under ptrace; the traced run leaves leaks to the rest of the suite.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -e trace=write -o writes.txt '" + self +
                                 "' --gtest_also_run_disabled_tests"
                                 " --gtest_filter=Appends.DISABLED_SevenRecordsAndAStoredCharacter >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
@@ -44,13 +45,13 @@ TEST(AppendsSeenByStrace, EachRecordAndEachStoredCharacterIsOneWrite) {
         if (!log) GTEST_SKIP() << "strace cannot trace here";
         FAIL() << "the traced teachings failed";
     }
-    // Writes to the files: descriptors past standard output and error.
+    // Writes to the two files, which strace names beside each descriptor.
     std::ifstream log("writes.txt");
-    const std::regex file_write(R"(write\(([0-9]+), .*\) += (-?[0-9]+))");
+    const std::regex file_write(R"(write\([0-9]+<[^>]*/(DataBase|UserData)\.dat>, .*\) += (-?[0-9]+))");
     std::vector<std::string> sizes;
     for (std::string line; std::getline(log, line);) {
         std::smatch match;
-        if (std::regex_search(line, match, file_write) && std::stoi(match[1]) > 2) sizes.push_back(match[2]);
+        if (std::regex_search(line, match, file_write)) sizes.push_back(match[2]);
     }
     std::vector<std::string> expected(teachings, "629");
     expected.push_back("1");
