@@ -62,7 +62,6 @@ public:
             start = record_.end;
         }
         if (std::ferror(stream_)) return false;
-        if (count_end_at_ == nowhere) result_.counted = separators_;
         // CRs after the last record, which the reader drops.
         const std::uint64_t data_end = in.offset();
         for (std::uint64_t at = start; at < data_end; ++at)
@@ -82,22 +81,21 @@ private:
         if (offset != count_end_at_) report(offset, std::move(text));
     }
 
-    // Counts the record's "=" up to the first byte 0xFF of the file, as
-    // recognition's counting pass does; at that byte, words its finding,
-    // which tells how many records lie behind it.
+    // The first byte 0xFF of the file, which ends recognition's count: once
+    // found, its finding is worded with what recognition counts and how many
+    // records lie behind it.
     bool look_for_count_end() {
         if (count_end_at_ != nowhere) return true;
         for (std::size_t k = 0; k < record_.characters; ++k) {
-            if (byte(k) == '=') ++separators_;
             if (byte(k) != count_end) continue;
             count_end_at_ = offsets_[k];
-            result_.counted = separators_;
+            std::uint64_t counted = 0;
             std::uint64_t behind = 0;
-            if (!records_behind(record_.end, behind)) return false;
+            if (!count_from_start(counted) || !records_behind(record_.end, behind)) return false;
             const std::uint64_t records = result_.records + behind;
-            count_end_text_ = "byte 0xFF ends the record count: recognition counts " + std::to_string(result_.counted) +
+            count_end_text_ = "byte 0xFF ends the record count: recognition counts " + std::to_string(counted) +
                               " of " + std::to_string(records) + " records";
-            const std::uint64_t first_lost = result_.counted + 1;
+            const std::uint64_t first_lost = counted + 1;
             if (first_lost == records)
                 count_end_text_ += " and never compares record " + std::to_string(first_lost);
             else if (first_lost < records)
@@ -106,6 +104,15 @@ private:
             return true;
         }
         return true;
+    }
+
+    // The records recognition's counting pass counts; the stream goes back
+    // where it was.
+    bool count_from_start(std::uint64_t& counted) {
+        const long resume = std::ftell(stream_);
+        if (resume < 0 || !seek_to(stream_, 0)) return false;
+        counted = count_records(stream_);
+        return !std::ferror(stream_) && std::fseek(stream_, resume, SEEK_SET) == 0;
     }
 
     // The records a reader finds from byte `offset` to the end of the data;
@@ -220,7 +227,6 @@ private:
     const std::function<void(const DatabaseFinding&)>& report_;
     TemplateRecord record_;
     std::uint64_t offsets_[record_text_length] = {};
-    std::uint64_t separators_ = 0;
     std::uint64_t count_end_at_ = nowhere;
     std::string count_end_text_;
 };

@@ -20,9 +20,6 @@ struct DatabaseCheck {
     // The records a reader finds before the end of the data, a last one cut
     // short included.
     std::uint64_t records = 0;
-    // The records recognition counts (the number of "=" before the end of the
-    // data or a byte 0xFF).
-    std::uint64_t counted = 0;
     // How many findings were reported.
     std::uint64_t findings = 0;
 };
