@@ -118,7 +118,6 @@ public:
     }
 
 private:
-
     std::string file_;
     std::FILE* stream_ = nullptr;
     std::uint64_t count_ = 0;
@@ -207,7 +206,8 @@ void write_whole(const std::string& path, Write write) {
     } else {
         error = std::error_code(errno, std::generic_category());
     }
-    std::filesystem::remove(part_name);
+    std::error_code ignored;
+    std::filesystem::remove(part_name, ignored);
     throw Failure(path + ": " + error.message());
 }
 
