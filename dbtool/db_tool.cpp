@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 
@@ -63,12 +64,28 @@ std::string shown_character(char c) {
     return format("0x%02X", byte);
 }
 
+// ---- output ------------------------------------------------------------------
+
+// Standard output could not be written (a full disk, a closed pipe).
+struct OutputFailure {
+    int error;
+};
+
+// After a write to the output: stops the command when the output failed.
+void check_output(std::ostream& out) {
+    if (!out) throw OutputFailure{errno};
+}
+
 // ---- the database as recognition reads it --------------------------------------
 
+// A database that cannot be read twice (a pipe) is refused before any read.
 std::FILE* open_database(const std::string& file) {
     std::FILE* stream = open_for_reading(file.c_str());
-    if (!stream) throw Failure(system_error(file));
-    return stream;
+    if (stream) return stream;
+    if (errno == ESPIPE)
+        throw Failure(file + ": a pipe or another stream that cannot be read again from its start; "
+                             "glyvanta-db reads a database as recognition does, twice: give it the file itself");
+    throw Failure(system_error(file));
 }
 
 // Closes the stream; throws when reading it failed (reading a folder, say).
@@ -78,30 +95,33 @@ void close_after_reading(std::FILE*& stream, const std::string& file, bool faile
     if (failed) throw Failure(system_error(file, error));
 }
 
-// Calls `visit(number, record)` for every record, numbered from 1, and
-// returns how many there are.
-template <typename Visit>
-std::uint64_t for_each_record(const std::string& file, Visit visit) {
-    std::FILE* stream = open_database(file);
-    std::uint64_t count = 0;
-    {
-        TextReader counting(stream);
-        count = count_records(counting);
+// The database opened and its records counted by recognition's counting
+// pass; read() is then the reading pass over the same stream from its start.
+class Database {
+public:
+    explicit Database(const std::string& file) : file_(file), stream_(open_database(file)) {
+        count_ = count_records(stream_);
+        if (std::ferror(stream_) || std::fseek(stream_, 0, SEEK_SET) != 0) close_after_reading(stream_, file_, true);
     }
-    close_after_reading(stream, file, std::ferror(stream) != 0);
+    ~Database() { close_stream(stream_); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
 
-    stream = open_database(file);
-    {
-        TextReader reading(stream);
-        TemplateRecord record;
-        for (std::uint64_t n = 1; n <= count; ++n) {
-            read_record(reading, record);
-            visit(n, record);
-        }
+    std::uint64_t count() const { return count_; }
+
+    // Calls `visit(number, record)` for the records, numbered from 1, until
+    // it returns false.
+    template <typename Visit>
+    void read(Visit visit) {
+        read_records(stream_, count_, visit);
+        if (std::ferror(stream_)) close_after_reading(stream_, file_, true);
     }
-    close_after_reading(stream, file, std::ferror(stream) != 0);
-    return count;
-}
+
+private:
+    std::string file_;
+    std::FILE* stream_ = nullptr;
+    std::uint64_t count_ = 0;
+};
 
 struct CellCounts {
     int ink = 0;
@@ -127,15 +147,18 @@ std::string records_phrase(std::uint64_t n) { return n == 1 ? "1 record" : std::
 // ---- list, show, stats ------------------------------------------------------------
 
 int run_list(const Invocation& call, std::ostream& out, std::ostream&) {
-    std::string lines;
-    const std::uint64_t count = for_each_record(call.file, [&](std::uint64_t n, const TemplateRecord& record) {
+    Database database(call.file);
+    out << call.file << ": " << records_phrase(database.count()) << '\n';
+    if (database.count() > 0) out << "record  character    ink  background  unreached  other      offset\n";
+    check_output(out);
+    database.read([&](std::uint64_t n, const TemplateRecord& record) {
         const CellCounts c = count_cells(record);
-        lines += format("%6llu  %-9s  %5d  %10d  %9d  %5d  %10llu\n", static_cast<unsigned long long>(n),
-                        shown_character(record.character()).c_str(), c.ink, c.background, c.unreached, c.other,
-                        static_cast<unsigned long long>(record.begin));
+        out << format("%6llu  %-9s  %5d  %10d  %9d  %5d  %10llu\n", static_cast<unsigned long long>(n),
+                      shown_character(record.character()).c_str(), c.ink, c.background, c.unreached, c.other,
+                      static_cast<unsigned long long>(record.begin));
+        check_output(out);
+        return true;
     });
-    out << call.file << ": " << records_phrase(count) << '\n';
-    if (count > 0) out << "record  character    ink  background  unreached  other      offset\n" << lines;
     return status_ok;
 }
 
@@ -162,6 +185,32 @@ std::int16_t cell_colour(char cell) {
     return message_colour;
 }
 
+// Writes the file `path` through `write` (given the name to write to) into a
+// new file beside it, which takes the place of `path` only once complete: a
+// failed write leaves a file already there as it was.
+template <typename Write>
+void write_whole(const std::string& path, Write write) {
+    std::FILE* part = nullptr;
+    std::string part_name;
+    for (unsigned n = 1; !part; ++n) {
+        part_name = path + format(".part%u", n);
+        // Created exclusively, so no file of another is overwritten.
+        part = std::fopen(part_name.c_str(), "wbx");
+        if (!part && (errno != EEXIST || n == 1000)) throw Failure(system_error(path));
+    }
+    std::fclose(part);
+    std::error_code error;
+    if (write(part_name)) {
+        std::filesystem::rename(part_name, path, error);
+        if (!error) return;
+    } else {
+        error = std::error_code(errno, std::generic_category());
+    }
+    std::error_code ignored;
+    std::filesystem::remove(part_name, ignored);
+    throw Failure(path + ": " + error.message());
+}
+
 // The grid drawn on the graphics surface, one square per cell between black
 // lines, and written out through the palette.
 void write_grid_png(const TemplateRecord& record, const std::string& path) {
@@ -174,7 +223,7 @@ void write_grid_png(const TemplateRecord& record, const std::string& path) {
             bar(static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
                 static_cast<std::int16_t>(left + png_cell - 2), static_cast<std::int16_t>(top + png_cell - 2));
         }
-    if (!platform::write_png(path.c_str(), 0, 0, png_size, png_size)) throw Failure(system_error(path));
+    write_whole(path, [](const std::string& part) { return platform::write_png(part.c_str(), 0, 0, png_size, png_size); });
 }
 
 char grid_mark(char cell) {
@@ -185,20 +234,19 @@ char grid_mark(char cell) {
 }
 
 int run_show(const Invocation& call, std::ostream& out, std::ostream&) {
-    const std::string& wanted = call.operands[0];
+    Database database(call.file);
+    const std::uint64_t n = record_number(call.operands[0], database.count(), call.file);
     TemplateRecord record;
-    std::uint64_t wanted_number = 0;
-    std::from_chars(wanted.data(), wanted.data() + wanted.size(), wanted_number);
-    const std::uint64_t count = for_each_record(call.file, [&](std::uint64_t n, const TemplateRecord& read) {
-        if (n == wanted_number) record = read;
+    database.read([&](std::uint64_t number, const TemplateRecord& read) {
+        record = read;
+        return number < n;
     });
-    const std::uint64_t n = record_number(wanted, count, call.file);
     if (!call.png.empty()) {
         write_grid_png(record, call.png);
         return status_ok;
     }
     out << format("record %llu of %llu: character %s at offset %llu\n", static_cast<unsigned long long>(n),
-                  static_cast<unsigned long long>(count),
+                  static_cast<unsigned long long>(database.count()),
                   shown_character(record.character()).c_str(), static_cast<unsigned long long>(record.begin));
     const std::string rule = "    +" + std::string(grid_size, '-') + "+\n";
     out << rule;
@@ -213,8 +261,11 @@ int run_show(const Invocation& call, std::ostream& out, std::ostream&) {
 
 int run_stats(const Invocation& call, std::ostream& out, std::ostream&) {
     std::map<unsigned char, std::uint64_t> per_character;
-    const std::uint64_t count = for_each_record(call.file, [&](std::uint64_t, const TemplateRecord& record) {
+    Database database(call.file);
+    const std::uint64_t count = database.count();
+    database.read([&](std::uint64_t, const TemplateRecord& record) {
         ++per_character[static_cast<unsigned char>(record.character())];
+        return true;
     });
     out << call.file << ": " << records_phrase(count);
     if (count == 0) {
@@ -234,14 +285,17 @@ int run_stats(const Invocation& call, std::ostream& out, std::ostream&) {
 int run_check(const Invocation& call, std::ostream& out, std::ostream&) {
     std::FILE* stream = open_database(call.file);
     DatabaseCheck result;
-    close_after_reading(stream, call.file, !check_database(stream, result));
-    for (const DatabaseFinding& finding : result.findings)
-        out << format("offset %llu: ", static_cast<unsigned long long>(finding.offset)) << finding.text << '\n';
-    if (result.findings.empty()) {
+    const bool read = check_database(stream, result, [&](const DatabaseFinding& finding) {
+        // Each finding shows at once, also while a file that never ends is read on.
+        out << format("offset %llu: ", static_cast<unsigned long long>(finding.offset)) << finding.text << std::endl;
+        check_output(out);
+    });
+    close_after_reading(stream, call.file, !read);
+    if (result.findings == 0) {
         out << call.file << ": " << records_phrase(result.records) << ", as teaching writes them\n";
         return status_ok;
     }
-    out << call.file << ": " << result.findings.size() << (result.findings.size() == 1 ? " finding\n" : " findings\n");
+    out << call.file << ": " << result.findings << (result.findings == 1 ? " finding\n" : " findings\n");
     return status_findings;
 }
 
@@ -276,17 +330,23 @@ void capture_draw_area(const std::string& screenshot, std::ostream& err) {
 
 int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
     const std::string& screenshot = call.operands[0];
-    std::FILE* probe = open_database(call.file);
-    close_stream(probe);
+    Database database(call.file);
     capture_draw_area(screenshot, err);
+    if (database.count() == 0) throw Failure(call.file + ": holds no record (Recognize says \"" + database_empty_text + "\")");
+    // The best so far, best first; a record ranks above those of its score
+    // that came before it only when it scores more.
     std::vector<Score> scores;
-    for_each_record(call.file, [&](std::uint64_t n, const TemplateRecord& record) {
+    database.read([&](std::uint64_t n, const TemplateRecord& record) {
         std::memcpy(arr1, record.cells(), cell_count);
-        scores.push_back({n, record.character(), record.begin, match_matrix()});
+        const Score score{n, record.character(), record.begin, match_matrix()};
+        const auto place = std::upper_bound(scores.begin(), scores.end(), score,
+                                            [](const Score& a, const Score& b) { return a.score > b.score; });
+        if (place != scores.end() || scores.size() < ranked) {
+            scores.insert(place, score);
+            if (scores.size() > ranked) scores.pop_back();
+        }
+        return true;
     });
-    if (scores.empty()) throw Failure(call.file + ": holds no record (Recognize says \"" + database_empty_text + "\")");
-    std::stable_sort(scores.begin(), scores.end(), [](const Score& a, const Score& b) { return a.score > b.score; });
-    scores.resize(std::min(scores.size(), ranked));
 
     out << format("drawing in the draw area: columns %d to %d, rows %d to %d\n", minx, maxx, miny, maxy);
     out << "rank  record  character  score      offset\n";
@@ -318,7 +378,8 @@ const Command commands[] = {
      "\"#\" ink, \".\" background, a blank for an unreached cell, \"?\" for any other byte.\n"
      "\n"
      "  --png OUT   draw the grid enlarged into the PNG file OUT instead: ink dark\n"
-     "              grey, background light grey, unreached white, other bytes red.\n",
+     "              grey, background light grey, unreached white, other bytes red.\n"
+     "              A file OUT already there is replaced only by a complete picture.\n",
      1, true, run_show},
     {"stats", "stats [FILE]", "records per character",
      "Counts the records of each character, in a table ordered by character.\n", 0, false, run_stats},
@@ -329,6 +390,8 @@ const Command commands[] = {
      "never sees that data), a byte 0xFF (it ends the record count early), a last\n"
      "record cut short, a cell other than \"0\", \"1\" or the zero byte, a separator\n"
      "other than \"=\", and a record character that is not a letter or a digit.\n"
+     "\n"
+     "Findings are printed in file order as they are found.\n"
      "\n"
      "Exit status: 0 when the file is clean, 1 with findings, 2 when it cannot be read.\n",
      0, false, run_check},
@@ -346,14 +409,16 @@ void print_tool_help(std::ostream& out) {
     out << "Usage: glyvanta-db COMMAND [ARGUMENTS] [FILE]\n"
            "\n"
            "Shows what GLYVANTA has learned: the template records in FILE (DataBase.dat\n"
-           "in the current directory when none is given), read by the program's own rules.\n"
-           "Nothing is ever written to the file.\n"
+           "in the current directory when none is given), read by the program's own rules,\n"
+           "twice as recognition reads it: a pipe is refused.  Nothing is ever written to\n"
+           "the file.\n"
            "\n"
            "Commands:\n";
     for (const Command& command : commands) out << format("  %-28s %s\n", command.usage, command.summary);
     out << "\n"
            "\"glyvanta-db COMMAND --help\" tells more about a command.\n"
-           "Exit status: 0 on success, 1 when check has findings, 2 on an error.\n";
+           "Exit status: 0 on success, 1 when check has findings, 2 on an error (of the\n"
+           "output too), with one line on standard error.\n";
 }
 
 void print_command_help(const Command& command, std::ostream& out) {
@@ -400,13 +465,8 @@ Invocation parse(const Command& command, const std::vector<std::string>& args) {
     return call;
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        err << "glyvanta-db: no command given; \"glyvanta-db --help\" lists the commands\n";
-        return status_error;
-    }
+// The command that `args` name, or the help they ask for.
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (is_help(args[0]) || args[0] == "help") {
         const Command* command = args.size() > 1 ? find_command(args[1]) : nullptr;
         if (command) print_command_help(*command, out);
@@ -422,12 +482,32 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         print_command_help(*command, out);
         return status_ok;
     }
-    try {
-        return command->run(parse(*command, args), out, err);
-    } catch (const Failure& failure) {
-        err << "glyvanta-db: " << failure.what() << '\n';
+    return command->run(parse(*command, args), out, err);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << "glyvanta-db: no command given; \"glyvanta-db --help\" lists the commands\n";
         return status_error;
     }
+    try {
+        const int status = run_command(args, out, err);
+        out.flush();
+        check_output(out);
+        return status;
+    } catch (const Failure& failure) {
+        err << "glyvanta-db: " << failure.what() << '\n';
+    } catch (const OutputFailure& failure) {
+        err << "glyvanta-db: cannot write the output: "
+            << (failure.error != 0 ? std::strerror(failure.error) : "an error of the output stream") << '\n';
+    } catch (const std::bad_alloc&) {
+        err << "glyvanta-db: out of memory\n";
+    } catch (const std::exception& failure) {
+        err << "glyvanta-db: " << failure.what() << '\n';
+    }
+    return status_error;
 }
 
 }  // namespace glyvanta::dbtool

@@ -113,6 +113,10 @@ void platform::detail::reset_console() {
 
 void delay(std::uint16_t milliseconds) { platform::host().pause(milliseconds); }
 
+void end_if_quit_asked() {
+    if (console().host) platform::host().end_if_quit_asked();
+}
+
 int kbhit() {
     platform::host().pump();
     return key_ready() ? 1 : 0;

@@ -46,6 +46,10 @@ public:
     virtual void wait_input(std::uint32_t max_ms) = 0;
     // The driver's own working at every position poll (function 3).
     virtual void poll_tick() = 0;
+    // Called between the blocks of long file work, where nothing else is
+    // handled: when the user has asked the program to close, ends it as the
+    // close button does in a pause.  Cheap enough for every block.
+    virtual void end_if_quit_asked() {}
     // The pointer device now.
     virtual PointerSample pointer() = 0;
 

@@ -80,6 +80,11 @@ std::int16_t textheight(const char* textstring);
 void delay(std::uint16_t milliseconds);
 int kbhit();
 int getch();
+// Between the blocks of file work, which may go on for long: when the user
+// has asked the program to close (the window's close button, SIGINT,
+// SIGTERM), it ends here with status 0, every stream written out, as it
+// does in a pause.  Nothing where no host is installed.
+void end_if_quit_asked();
 int rand();
 int printf(const char* format, ...) GLYVANTA_PRINTF_FORMAT;
 [[noreturn]] void exit(int status);

@@ -3,19 +3,32 @@
 #include "recog/database.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/platform.h"
+
 namespace glyvanta {
 
-std::FILE* open_for_append(const char* name) {
-    std::FILE* stream = std::fopen(name, "a+b");
-    if (stream) std::rewind(stream);
-    return stream;
+namespace {
+
+// Unbuffered, and at its start, which only a stream that can go back there has.
+std::FILE* opened_unbuffered(std::FILE* stream) {
+    if (!stream) return nullptr;
+    if (std::setvbuf(stream, nullptr, _IONBF, 0) == 0 && std::fseek(stream, 0, SEEK_SET) == 0) return stream;
+    const int error = errno;
+    std::fclose(stream);
+    errno = error;
+    return nullptr;
 }
 
-std::FILE* open_for_reading(const char* name) { return std::fopen(name, "rb"); }
+}  // namespace
+
+std::FILE* open_for_append(const char* name) { return opened_unbuffered(std::fopen(name, "a+b")); }
+
+std::FILE* open_for_reading(const char* name) { return opened_unbuffered(std::fopen(name, "rb")); }
 
 void close_stream(std::FILE*& stream) {
     if (stream) std::fclose(stream);
@@ -31,6 +44,7 @@ bool TextReader::refill() {
     if (last_chunk_) return false;
     base_ += len_;
     pos_ = 0;
+    end_if_quit_asked();
     len_ = std::fread(buffer_, 1, sizeof buffer_, stream_);
     if (len_ < sizeof buffer_) last_chunk_ = true;  // end of file or a read error
     if (const void* stop = std::memchr(buffer_, end_of_text, len_)) {
@@ -53,15 +67,18 @@ int TextReader::get() {
     return buffer_[pos_++];
 }
 
-std::size_t TextReader::read(char* out, std::size_t n) {
+std::size_t TextReader::read(char* out, std::size_t n, std::uint64_t* offsets) {
     std::size_t got = 0;
     while (got < n && refill()) {
         std::size_t run = std::min(n - got, len_ - pos_);
         const unsigned char* from = buffer_ + pos_;
+        const std::uint64_t from_offset = offset();
         if (const void* cr = std::memchr(from, carriage_return, run)) {
             run = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - from);
             ++pos_;  // the CR itself, dropped
         }
+        if (offsets)
+            for (std::size_t k = 0; k < run; ++k) offsets[got + k] = from_offset + k;
         std::memcpy(out + got, from, run);
         got += run;
         pos_ += run;
@@ -96,13 +113,19 @@ bool append_and_close(std::FILE*& stream, const char* name, const char* text, st
     std::error_code error;
     const std::uintmax_t length_before = std::filesystem::file_size(name, error);
     const bool can_cut = !error;
+    // The bytes as they are stored, handed over whole: the stream is
+    // unbuffered, so this is one write, and a crash leaves all or nothing.
+    char stored[2 * record_text_length];
+    std::size_t size = 0;
+    bool written = length <= record_text_length;
+    for (std::size_t k = 0; written && k < length; ++k) {
+        if (text[k] == '\n') stored[size++] = '\r';
+        stored[size++] = text[k];
+    }
     // A pass that read the stream need not have reached its end; going there
     // makes the switch from reading to writing well defined.
-    bool written = std::fseek(stream, 0, SEEK_END) == 0;
-    for (std::size_t k = 0; written && k < length; ++k) {
-        if (text[k] == '\n') written = std::fputc('\r', stream) != EOF;
-        if (written) written = std::fputc(static_cast<unsigned char>(text[k]), stream) != EOF;
-    }
+    if (written) written = std::fseek(stream, 0, SEEK_END) == 0;
+    if (written) written = std::fwrite(stored, 1, size, stream) == size;
     if (std::fflush(stream) != 0) written = false;
     if (std::ferror(stream)) written = false;
     if (std::fclose(stream) != 0) written = false;
@@ -115,18 +138,21 @@ bool append_and_close(std::FILE*& stream, const char* name, const char* text, st
 
 std::uint64_t count_records(TextReader& in) { return in.count_to_signed_end('='); }
 
-void read_record(TextReader& in, TemplateRecord& record) {
+std::uint64_t count_records(std::FILE* stream) {
+    TextReader in(stream);
+    return count_records(in);
+}
+
+void read_record(TextReader& in, TemplateRecord& record, std::uint64_t* offsets) {
     record.begin = in.offset();
-    std::size_t got = in.read(record.text, record_text_length);
+    const std::size_t got = in.read(record.text, record_text_length, offsets);
     std::memset(record.text + got, static_cast<char>(count_end), record_text_length - got);
+    record.characters = got;
     record.end = in.offset();
 }
 
 bool append_record(std::FILE*& stream, char character, const char* cells) {
-    {
-        TextReader to_end(stream);
-        to_end.count_to_signed_end('=');
-    }
+    count_records(stream);
     char text[record_text_length];
     text[0] = character;
     text[1] = '=';

@@ -39,12 +39,21 @@ constexpr unsigned char count_end = 0xFF;
 std::FILE* open_for_append(const char* name);
 // Reading only ("r").
 std::FILE* open_for_reading(const char* name);
+// Both open the stream unbuffered: the readers below read it in blocks of
+// their own, and each append reaches the system in one write.  Both fail,
+// with errno ESPIPE where the system says so, on a file that cannot be read
+// again from its start (a pipe, a FIFO, a terminal): its reads may wait for
+// ever, and the records cannot be read twice.
 // Closes a stream the program holds and forgets it.
 void close_stream(std::FILE*& stream);
 
 // Reads a stream by the text rules, in bulk: CR bytes are dropped and a byte
 // 0x1A ends the data.  Every result is the one that reading a character at a
 // time through a DOS text stream gives.
+//
+// Before each block it reads, the reader lets the program end when the user
+// has asked it to close (end_if_quit_asked): a file of any length, or one
+// that never ends, holds nobody up.
 class TextReader {
 public:
     // Reads from the stream's current position, taken as byte offset
@@ -56,8 +65,9 @@ public:
     // The next character (0 … 255), or EOF at the end of the data.
     int get();
     // Up to `n` next characters into `out`; fewer only at the end of the data.
-    // Returns how many were read.
-    std::size_t read(char* out, std::size_t n);
+    // Returns how many were read.  With `offsets`, the byte offset in the
+    // file of each character read goes there too.
+    std::size_t read(char* out, std::size_t n, std::uint64_t* offsets = nullptr);
     // A pass to the end that holds each character as a signed 8-bit value and
     // compares it with -1, so that a byte 0xFF ends it as the end of the data
     // does.  Returns how many characters `wanted` it saw (never a CR).
@@ -81,11 +91,12 @@ private:
     unsigned char buffer_[32 * 1024];
 };
 
-// Writes `length` characters at the end of the stream as a text stream
-// stores them (each line feed as CR LF), flushes and closes the stream.  When
-// any write, the flush or the close fails, the file `name` is cut back to its
-// length before the append, so it never keeps part of the text.  Returns
-// whether everything was written.  The stream is closed and null afterwards.
+// Writes `length` characters (at most record_text_length) at the end of the
+// stream as a text stream stores them (each line feed as CR LF), in one write
+// to the system, flushes and closes the stream.  When the write, the flush or
+// the close fails, the file `name` is cut back to its length before the
+// append, so it never keeps part of the text.  Returns whether everything was
+// written.  The stream is closed and null afterwards.
 bool append_and_close(std::FILE*& stream, const char* name, const char* text, std::size_t length);
 
 // ---- template records ------------------------------------------------------------
@@ -105,6 +116,9 @@ constexpr std::size_t record_length = record_text_length + 1;
 
 struct TemplateRecord {
     char text[record_text_length];
+    // How many of the characters came from the file: fewer than all only for
+    // a record that the end of the data cuts short.
+    std::size_t characters = 0;
     // Byte offsets in the file where reading the record began and ended.
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
@@ -115,15 +129,36 @@ struct TemplateRecord {
     char line_end() const { return text[record_text_length - 1]; }
 };
 
-// Recognition sees the records of a file thus: count_records over one reader,
-// then read_record that many times over a second reader on a new stream.
+// ---- the records as recognition sees them ----------------------------------------
+//
+// Recognition sees the records of a file thus: the counting pass over one
+// stream, then read_records of that many over a second stream from the
+// file's start.  Recognition, glyvanta-db and the database check all read the
+// records through these.
 
 // The counting pass: the number of "=" before the end of the data or a byte
 // 0xFF, counted in a type wide enough for any file.
 std::uint64_t count_records(TextReader& in);
+// The counting pass over a stream from its current position.
+std::uint64_t count_records(std::FILE* stream);
 // The reading pass, one record: 628 characters whatever they hold; past the
-// end of the data each read gives -1, kept as the byte 0xFF.
-void read_record(TextReader& in, TemplateRecord& record);
+// end of the data each read gives -1, kept as the byte 0xFF.  With `offsets`
+// (room for record_text_length), the byte offset of each character that
+// came from the file goes there too.
+void read_record(TextReader& in, TemplateRecord& record, std::uint64_t* offsets = nullptr);
+// The reading pass: `count` records from the stream's current position, the
+// file's start, in file order; calls visit(number, record) for each, numbered
+// from 1.  A visit that returns false ends the pass there.
+template <typename Visit>
+void read_records(std::FILE* stream, std::uint64_t count, Visit&& visit) {
+    TextReader in(stream);
+    TemplateRecord record;
+    for (std::uint64_t n = 1; n <= count; ++n) {
+        read_record(in, record);
+        if (!visit(n, static_cast<const TemplateRecord&>(record))) return;
+    }
+}
+
 // Teaching's append on a stream opened with open_for_append: the pass to the
 // end, then the record of `character` and `cells` (625, row-major) at the end
 // of the file, then the close.  Whole or not at all; returns whether written.

@@ -1,12 +1,12 @@
 // Everything that makes a DataBase.dat differ from what teaching writes,
 // found by reading the file with the program's own reader (database.h) and
-// looking at the bytes each record was read from.  Nothing is written.
+// looking at where each character of a record stood.  Nothing is written.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace glyvanta {
 
@@ -20,16 +20,17 @@ struct DatabaseCheck {
     // The records a reader finds before the end of the data, a last one cut
     // short included.
     std::uint64_t records = 0;
-    // The records recognition counts (the number of "=" before the end of the
-    // data or a byte 0xFF).
-    std::uint64_t counted = 0;
-    // In file order.
-    std::vector<DatabaseFinding> findings;
+    // How many findings were reported.
+    std::uint64_t findings = 0;
 };
 
-// Checks the file behind `stream` from its first byte.  Returns false when
-// the file cannot be read.
-bool check_database(std::FILE* stream, DatabaseCheck& result);
+// Checks the file behind `stream` (one opened by open_for_reading) from its
+// first byte, in one pass and in memory that does not grow with the file:
+// each finding goes to `report` as soon as it is found, in file order, so a
+// file that never ends is checked until the checker is stopped.  Returns
+// false when the file cannot be read.
+bool check_database(std::FILE* stream, DatabaseCheck& result,
+                    const std::function<void(const DatabaseFinding&)>& report);
 
 // How a byte is named in a finding: "A" for a printable character, else 0x0D.
 std::string describe_byte(unsigned char byte);

@@ -34,11 +34,7 @@ std::int16_t recog_char() {
         notice(database_open_error_text, try_again_text);
         return 0;
     }
-    std::uint64_t char_count = 0;
-    {
-        TextReader counting(fp);
-        char_count = count_records(counting);
-    }
+    const std::uint64_t char_count = count_records(fp);
     close_stream(fp);
     if (char_count == 0) {
         notice(database_empty_text, please_teach_text);
@@ -52,21 +48,17 @@ std::int16_t recog_char() {
     }
     std::int16_t temp_per = 0;
     char temp_char = 0;
-    {
-        TextReader reading(fp);
-        TemplateRecord record;
-        for (std::uint64_t n = 0; n < char_count; ++n) {
-            read_record(reading, record);
-            const char file_char = record.character();
-            std::memcpy(arr1, record.cells(), cell_count);
-            const std::int16_t per_match = match_matrix();
-            if (flag == 0 || per_match > temp_per) {
-                temp_per = per_match;
-                temp_char = file_char;
-                flag = 1;
-            }
+    read_records(fp, char_count, [&](std::uint64_t, const TemplateRecord& record) {
+        const char file_char = record.character();
+        std::memcpy(arr1, record.cells(), cell_count);
+        const std::int16_t per_match = match_matrix();
+        if (flag == 0 || per_match > temp_per) {
+            temp_per = per_match;
+            temp_char = file_char;
+            flag = 1;
         }
-    }
+        return true;
+    });
     // Held before the threshold: Store saves the best record's character
     // even when it was not recognised.
     recognized_per = temp_per;

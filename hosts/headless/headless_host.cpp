@@ -194,6 +194,11 @@ void HeadlessHost::poll_tick() {
     advance(options_.poll_tick_ms);
 }
 
+void HeadlessHost::end_if_quit_asked() {
+    ++file_work_checks_;
+    run_steps();
+}
+
 void HeadlessHost::console_write(std::string_view text) { console_.append(text); }
 
 int HeadlessHost::console_read_key() {

@@ -104,6 +104,9 @@ public:
     platform::PointerSample pointer_state() const { return pointer_; }
     // Number of mouse polls made so far.
     std::uint64_t polls() const { return polls_; }
+    // Number of checks for a close request made between the blocks of file
+    // work so far: grows while the program reads a file.
+    std::uint64_t file_work_checks() const { return file_work_checks_; }
     // Whether the program is waiting for a key (getch or standard input with
     // the type-ahead buffer empty): a steady point at which to look at it.
     bool waiting_for_key() const { return waiting_for_key_; }
@@ -122,6 +125,9 @@ public:
     void wait_input(std::uint32_t max_ms) override;
     void poll_tick() override;
     platform::PointerSample pointer() override { return pointer_; }
+    // Runs the script as every other call does, so a close it asks for ends
+    // the program here.
+    void end_if_quit_asked() override;
     void console_write(std::string_view text) override;
     int console_read_key() override;
     [[noreturn]] void end_program(int status) override;
@@ -138,6 +144,7 @@ private:
     bool close_requested_ = false;
     std::uint64_t now_ = 0;
     std::uint64_t polls_ = 0;
+    std::uint64_t file_work_checks_ = 0;
     platform::PointerSample pointer_{320, 240, 0};
     std::string console_;
     std::size_t terminal_pos_ = 0;

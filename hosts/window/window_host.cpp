@@ -292,6 +292,22 @@ void WindowHost::poll_tick() {
     present_if_due();
 }
 
+// File work asks the window system every few milliseconds whether the close
+// button was pressed or SIGINT or SIGTERM came (SDL turns both into a quit
+// event when it pumps); every other event stays queued, in its order, for the
+// next poll or pause.
+void WindowHost::end_if_quit_asked() {
+    constexpr std::uint64_t look_every_ms = 5;
+    if (!window_) return;
+    const std::uint64_t now = steady_ms();
+    if (now - last_quit_look_ms_ < look_every_ms) return;
+    last_quit_look_ms_ = now;
+    SDL_PumpEvents();
+    // What came is in SDL's queue now, no longer on the connection.
+    idle_poll_ = false;
+    if (SDL_HasEvent(SDL_QUIT)) close_program();
+}
+
 std::uint32_t WindowHost::next_rest_us() const {
     const std::uint32_t rest = ladder_.rest_us();
     if (!picture_stale()) return rest;

@@ -35,6 +35,7 @@ public:
     void wait_input(std::uint32_t max_ms) override;
     void poll_tick() override;
     platform::PointerSample pointer() override { return pointer_; }
+    void end_if_quit_asked() override;
     void console_write(std::string_view text) override;
     int console_read_key() override;
     [[noreturn]] void end_program(int status) override;
@@ -90,6 +91,8 @@ private:
     platform::RestLadder ladder_{platform::RestLadder::shortest_us};
     // When the window system was last asked for its events.
     std::uint64_t last_ask_ms_ = 0;
+    // When file work last asked the window system for a close request.
+    std::uint64_t last_quit_look_ms_ = 0;
     // The connection to the window system, to wait on for input; -1 where unknown.
     int input_fd_ = -1;
     // The X display (an X11 Display*) behind that connection, or null.

@@ -3,10 +3,16 @@
 // window manager's close request in the middle of a message's pause.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "hosts/headless/headless_host.h"
 #include "tests/support/file_text.h"
@@ -123,6 +129,58 @@ TEST_F(Journey, TheCloseRequestDuringTheStoreConfirmationKeepsTheStoredCharacter
 
     EXPECT_EQ(program_->wait(), 0);
     EXPECT_EQ(file_text(work_->path() / "UserData.dat"), "L");
+}
+
+// The program's own process, under the `timeout` that runs it.
+std::optional<pid_t> child_of(pid_t parent) {
+    const std::string task = std::to_string(parent);
+    std::ifstream children("/proc/" + task + "/task/" + task + "/children");
+    pid_t child = 0;
+    if (children >> child) return child;
+    return std::nullopt;
+}
+
+// Whether the process holds `target` open.
+bool holds_open(pid_t pid, const std::filesystem::path& target) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == target) return true;
+    return false;
+}
+
+// DataBase.dat a link to /dev/zero: Recognize reads it for ever, and the
+// close request, or SIGTERM, ends the program in the middle of the read all
+// the same, with status 0.
+TEST_F(Journey, TheCloseRequestOrSigtermEndsAnEndlessRead) {
+    const std::vector<journey::Action> actions = {
+        journey::type(journey::enter, journey::Action::polls, "menu"),
+        journey::press(journey::menu_main_program, "workbench"),
+        journey::paint(journey::letter_l(89, 94)),
+    };
+    const std::vector<std::optional<Expected>> expected = expected_pictures(actions);
+    for (const bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "the close request");
+        const std::filesystem::path database = work_->path() / "DataBase.dat";
+        std::filesystem::remove(database);
+        window_ = start_program();
+        ASSERT_TRUE(window_) << "no window titled GLYVANTA appeared";
+        ASSERT_TRUE(play(actions, expected));
+        std::filesystem::create_symlink("/dev/zero", database);
+        ASSERT_TRUE(perform(*display_, *window_, journey::press(journey::recognize)));
+
+        const std::optional<pid_t> glyvanta = child_of(program_->pid());
+        ASSERT_TRUE(glyvanta);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!holds_open(*glyvanta, "/dev/zero") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(holds_open(*glyvanta, "/dev/zero")) << "Recognize never opened the database";
+
+        if (by_signal)
+            ASSERT_EQ(kill(*glyvanta, SIGTERM), 0);
+        else
+            ASSERT_TRUE(display_->close_window(*window_));
+        EXPECT_EQ(program_->wait(), 0);
+    }
 }
 
 // PrtSc between two actions: the events are handled in order, so the file

@@ -1,0 +1,187 @@
+// glyvanta-db against inputs and outputs a hostile user gives it: pipes,
+// files that never end, huge files under a memory limit, an output that
+// cannot be written, and a picture that cannot be written whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dbtool/db_files.h"
+#include "hosts/headless/headless_host.h"
+#include "tests/support/temp_work_dir.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace glyvanta::test_support {
+namespace {
+
+#if defined(__unix__) || defined(__APPLE__)
+
+const std::string pipe_refusal =
+    ": a pipe or another stream that cannot be read again from its start; glyvanta-db reads a database as "
+    "recognition does, twice: give it the file itself\n";
+
+// A pipe that holds `bytes` and then ends, as the process's /dev/fd/N.
+class FilledPipe {
+public:
+    explicit FilledPipe(const std::string& bytes) {
+        if (pipe(fds_) != 0) return;
+        ok_ = write(fds_[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        close(fds_[1]);
+    }
+    ~FilledPipe() { close(fds_[0]); }
+    bool ok() const { return ok_; }
+    std::string name() const { return "/dev/fd/" + std::to_string(fds_[0]); }
+
+private:
+    int fds_[2] = {-1, -1};
+    bool ok_ = false;
+};
+
+// A pipe or a FIFO never gives wrong answers: it is refused before it is read.
+TEST(Pipes, AreRefusedByEveryCommandWithoutAnswering) {
+    test_support::TempWorkDir dir;
+    write_file("shot.png", "");
+    ASSERT_EQ(mkfifo("fifo.dat", 0644), 0);
+    // A writer at the FIFO's other end, so that opening it does not wait.
+    const int writer = open("fifo.dat", O_RDWR);
+    ASSERT_GE(writer, 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"show", "1"}, {"stats"}, {"check"}, {"rank", "shot.png"}};
+    for (const auto& command : commands) {
+        FilledPipe pipe(three_records());
+        ASSERT_TRUE(pipe.ok());
+        for (const std::string& file : {pipe.name(), std::string("fifo.dat")}) {
+            std::vector<std::string> args = command;
+            args.push_back(file);
+            const ToolRun run = run_tool(args);
+            EXPECT_EQ(run.status, dbtool::status_error) << command[0] << " " << file;
+            EXPECT_EQ(run.out, "") << command[0] << " " << file;
+            EXPECT_EQ(run.err, "glyvanta-db: " + file + pipe_refusal) << command[0];
+        }
+    }
+    close(writer);
+}
+
+// The tool's own program with `arguments` (a shell's words) in the current
+// folder; its exit status, and what it wrote to standard error.
+struct BinaryRun {
+    int status;
+    std::string err;
+};
+
+BinaryRun run_binary(const std::string& before, const std::string& arguments, const std::string& output = "out.txt") {
+    const std::string command =
+        before + " '" + GLYVANTA_DB_TOOL + "' " + arguments + " >" + output + " 2>err.txt";
+    const int result = std::system(("sh -c \"" + command + "\"").c_str());
+    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, read_file("err.txt")};
+}
+
+TEST(FullOutput, IsReportedOnStandardErrorWithStatusTwo) {
+    test_support::TempWorkDir dir;
+    write_file("DataBase.dat", three_records().substr(0, 1500));
+    for (const char* arguments : {"list", "show 1", "stats", "check", "--help", "list --help"}) {
+        const BinaryRun run = run_binary("", arguments, "/dev/full");
+        EXPECT_EQ(run.status, dbtool::status_error) << arguments;
+        EXPECT_EQ(run.err, "glyvanta-db: cannot write the output: No space left on device\n") << arguments;
+    }
+}
+
+TEST(PngFile, ThatCannotBeWrittenWholeLeavesTheFileThereAsItWas) {
+    test_support::TempWorkDir dir;
+    write_file("DataBase.dat", three_records());
+    write_file("grid.png", "the user's own picture");
+    // Writes past 1 KiB fail; the grid picture is larger.
+    const BinaryRun run = run_binary("trap '' XFSZ; ulimit -f 2;", "show 2 --png grid.png");
+    EXPECT_EQ(run.status, dbtool::status_error);
+    EXPECT_EQ(run.err, "glyvanta-db: grid.png: File too large\n");
+    EXPECT_EQ(read_file("grid.png"), "the user's own picture");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"DataBase.dat", "err.txt", "grid.png", "out.txt"}));
+
+    // Written whole, it takes the old file's place.
+    ASSERT_EQ(run_binary("", "show 2 --png grid.png").status, dbtool::status_ok);
+    EXPECT_EQ(read_file("grid.png").substr(1, 3), "PNG");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory that does not grow with the file: a mebibyte of "=" is a million
+// records, each listed, and a million findings, under a limit of 60 MB.
+TEST(HugeFiles, ListAndCheckFinishUnderAMemoryLimit) {
+    test_support::TempWorkDir dir;
+    write_file("equals.dat", std::string(1 << 20, '='));
+    std::string damaged;
+    for (int n = 0; n < 1600; ++n) damaged += std::string("A=") + std::string(625, 'x') + "\r\n";
+    write_file("damaged.dat", damaged);
+    const struct {
+        const char* arguments;
+        int status;
+        const char* last_line;
+    } cases[] = {
+        {"list equals.dat", dbtool::status_ok,
+         "1048576  0xFF           0           0          0    625     1048576"},
+        {"check equals.dat", dbtool::status_findings, "equals.dat: 628 findings"},
+        {"check damaged.dat", dbtool::status_findings, "damaged.dat: 1000000 findings"},
+    };
+    for (const auto& c : cases) {
+        const BinaryRun run = run_binary("ulimit -v 60000;", c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.err, "") << c.arguments;
+        const std::vector<std::string> lines = lines_of(read_file("out.txt"));
+        ASSERT_FALSE(lines.empty()) << c.arguments;
+        EXPECT_EQ(lines.back(), c.last_line) << c.arguments;
+    }
+}
+#endif
+
+// A file that never ends is checked until the checker is stopped, each
+// finding shown as it is found.
+TEST(EndlessDatabase, CheckShowsItsFindingsAsItGoes) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execl(GLYVANTA_DB_TOOL, GLYVANTA_DB_TOOL, "check", "/dev/zero", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::FILE* out = fdopen(fds[0], "r");
+    ASSERT_NE(out, nullptr);
+    std::vector<std::string> lines;
+    char line[256];
+    while (lines.size() < 4 && std::fgets(line, sizeof line, out)) lines.push_back(line);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::fclose(out);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the check of an endless file ended by itself";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "offset 0: record 1 is 628 bytes long, not 629\n",
+                         "offset 0: record 1: its character 0x00 is not a letter or a digit\n",
+                         "offset 1: record 1: its separator is 0x00, not \"=\"; recognition counts one record fewer\n",
+                         "offset 627: record 1: its line end is 0x00, not CR LF; every record behind it is read out "
+                         "of step\n",
+                     }));
+}
+
+#endif
+
+}  // namespace
+}  // namespace glyvanta::test_support
