@@ -25,7 +25,7 @@ run: build
 	./$(BUILD)/hosts/window/glyvanta
 
 # The fuzz run comes first so that the suite's own summary closes the output.
-test: test-fuzz test-asan test-release
+test: test-fuzz test-asan test-web test-release
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -51,4 +51,34 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+
+# ---- the web page (hosts/web) --------------------------------------------------
+# `make web` builds the page into $(WEB_BUILD)/site/ (index.html, glyvanta.js,
+# glyvanta.wasm); `make web-serve` serves it on http://127.0.0.1:8000/;
+# `make test-web` runs the browser tests in Debian's Chromium.  The glyph
+# data comes from the native build.  Debian's emscripten finds its acorn
+# through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_ENV   := NODE_PATH=/usr/share/nodejs
+WEB_TESTS := tests/web
+
+.PHONY: web web-serve test-web deps-web
+
+deps-web:
+	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh web
+
+web: deps-web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target glyvanta_font_data glyvanta_web_expected
+	$(WEB_ENV) emcmake cmake -S hosts/web -B $(WEB_BUILD) -DGLYVANTA_FONT_DATA=$(abspath $(BUILD))/tools/font_data.cpp $(WERROR)
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "GLYVANTA is served on http://127.0.0.1:8000/ (Ctrl+C stops it)"
+	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 8000
+
+test-web: web
+	cd $(WEB_TESTS) && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+	node $(WEB_TESTS)/run.js $(abspath $(WEB_BUILD))/site $(abspath $(BUILD))
