@@ -59,6 +59,7 @@
     graphics = true;
     document.body.classList.add('graphics');
     fit();
+    if (lastPointer) sendPointer('move', lastPointer, 0);
     canvas().focus();
     return '';
   };
@@ -89,7 +90,6 @@
     const style = canvas().style;
     style.width = width * scale + 'px';
     style.height = height * scale + 'px';
-    $('stage').style.minHeight = full ? '100vh' : (window.innerHeight - bar) + 'px';
   };
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
@@ -102,7 +102,10 @@
 
   // ---- pointer ----------------------------------------------------------------
   const kinds = { move: 0, press: 1, release: 2 };
+  // Where the pointer was last seen, for a program that starts after it moved.
+  let lastPointer = null;
   const sendPointer = (kind, event, button) => {
+    lastPointer = { clientX: event.clientX, clientY: event.clientY };
     if (!Module._glyvanta_web_pointer) return;
     const box = canvas().getBoundingClientRect();
     Module._glyvanta_web_pointer(kinds[kind], event.clientX - box.left, event.clientY - box.top,

@@ -43,6 +43,8 @@ EM_ASYNC_JS(void, page_wait, (double ms, int on_input, int on_frame),
             { await Module.glyvanta.wait(ms, on_input, on_frame); });
 EM_ASYNC_JS(void, page_sync_files, (), { await Module.glyvanta.syncFiles(); });
 EM_ASYNC_JS(int, page_console_key, (), { return await Module.glyvanta.consoleKey(); });
+// The program has ended: it stays suspended until the page is left or reloaded.
+EM_ASYNC_JS(void, page_halt, (), { await new Promise(() => {}); });
 
 WebHost* the_host = nullptr;
 
@@ -174,7 +176,7 @@ void WebHost::end_program(int status) {
     page_sync_files();
     graphics_ = false;
     page_ended(status);
-    emscripten_force_exit(status);
+    page_halt();
     std::abort();
 }
 
