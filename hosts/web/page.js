@@ -143,9 +143,11 @@
       touchButton = 1;
       sendPointer('press', event, 1);
     } else if (touches.size === 2 && touchButton === 1) {
-      sendPointer('release', event, 1);
+      // At the first finger, which goes on steering the pointer.
+      const first = touches.values().next().value;
+      sendPointer('release', first, 1);
       touchButton = 2;
-      sendPointer('press', event, 2);
+      sendPointer('press', first, 2);
     }
   };
   const onPointerMove = (event) => {
@@ -158,7 +160,9 @@
       }
       return;
     }
-    if (!touches.has(event.pointerId) || touches.keys().next().value !== event.pointerId) return;
+    if (!touches.has(event.pointerId)) return;
+    touches.set(event.pointerId, event);
+    if (touches.keys().next().value !== event.pointerId) return;
     if (moves.length > 1) for (const move of moves) sendPointer('move', move, 0);
     else sendPointer('move', event, 0);
   };

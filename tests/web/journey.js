@@ -24,17 +24,15 @@ async function canvasOrigin(page) {
 }
 
 // Every pixel step along the stroke's straight legs, so that the program's
-// polls find the pointer at each position.
+// polls find the pointer at each position of the line.
 function strokePositions(corners) {
   const positions = [corners[0].slice()];
   for (let k = 1; k < corners.length; ++k) {
-    const at = corners[k - 1].slice();
-    const to = corners[k];
-    while (at[0] !== to[0] || at[1] !== to[1]) {
-      at[0] += Math.sign(to[0] - at[0]);
-      at[1] += Math.sign(to[1] - at[1]);
-      positions.push(at.slice());
-    }
+    const [x0, y0] = corners[k - 1];
+    const [x1, y1] = corners[k];
+    const steps = Math.max(Math.abs(x1 - x0), Math.abs(y1 - y0));
+    for (let i = 1; i <= steps; ++i)
+      positions.push([Math.round(x0 + ((x1 - x0) * i) / steps), Math.round(y0 + ((y1 - y0) * i) / steps)]);
   }
   return positions;
 }

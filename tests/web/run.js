@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { serve, launch, openPage } = require('./harness');
-const { loadJourney, play } = require('./journey');
+const { loadJourney, play, perform, awaitPicture } = require('./journey');
 
 const [site, build] = process.argv.slice(2);
 if (!site || !build) {
@@ -85,6 +85,157 @@ test('the whole journey shows the headless pictures and leaves the same files', 
     await play(page, journey, { to: 1, keep, name: 'again' });
     assertRecords(await download(page, downloads, '#download-db', 'DataBase.dat'), 'L');
   });
+});
+
+// The canvas's pixels in a box, as RGBA bytes.
+function boxPixels(page, [left, top, right, bottom]) {
+  return page.evaluate((l, t, w, h) => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(l, t, w, h).data;
+    return btoa(String.fromCharCode(...data));
+  }, left, top, right - left + 1, bottom - top + 1);
+}
+
+// Every pixel of the screen but those in `box`, as boxes to leave out.
+function allBut([left, top, right, bottom]) {
+  return [[0, 0, 639, top - 1], [0, bottom + 1, 639, 479], [0, top, left - 1, bottom], [right + 1, top, 639, bottom]];
+}
+
+// A PNG file decoded by the browser, as RGB bytes.
+async function decodePng(page, bytes) {
+  const base64 = await page.evaluate(async (png) => {
+    const blob = new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], { type: 'image/png' });
+    const bitmap = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let rgb = '';
+    for (let k = 0; k < data.length; k += 4) rgb += String.fromCharCode(data[k], data[k + 1], data[k + 2]);
+    return JSON.stringify({ width: bitmap.width, height: bitmap.height, rgb: btoa(rgb) });
+  }, bytes.toString('base64'));
+  const { width, height, rgb } = JSON.parse(base64);
+  return { width, height, rgb: Buffer.from(rgb, 'base64') };
+}
+
+// Pixels where two RGB pictures differ, outside `ignore`.
+function differing(a, b, ignore) {
+  let count = 0;
+  for (let y = 0; y < 480; ++y)
+    for (let x = 0; x < 640; ++x) {
+      if (ignore.some(([l, t, r, bt]) => x >= l && x <= r && y >= t && y <= bt)) continue;
+      const k = 3 * (y * 640 + x);
+      if (a[k] !== b[k] || a[k + 1] !== b[k + 1] || a[k + 2] !== b[k + 2]) ++count;
+    }
+  return count;
+}
+
+const arrowBox = ([x, y]) => [x, y, x + 11, y + 18];
+
+test('screenshots come as GLYVANTA-0001.png, GLYVANTA-0002.png: the screen without the pointer', async () => {
+  await withPage(async (page, downloads) => {
+    await play(page, journey, { to: 1, keep, name: 'shot' });
+    const menu = journey[0];
+    const first = await download(page, downloads, '#screenshot', 'GLYVANTA-0001.png');
+    const shot = await decodePng(page, first);
+    assert(shot.width === 640 && shot.height === 480, `the screenshot is ${shot.width} x ${shot.height}`);
+    // The arrow is no part of it: outside the arrow's box the menu, inside it no black outline.
+    const count = differing(shot.rgb, menu.pixels, [arrowBox(menu.pointer)]);
+    assert(count === 0, `the screenshot differs from the menu in ${count} pixels`);
+    assert(differing(shot.rgb, menu.pixels, []) > 0, 'the screenshot shows the pointer');
+    await page.focus('#screen');
+    const second = path.join(downloads, 'GLYVANTA-0002.png');
+    await page.keyboard.press('PrintScreen');
+    const deadline = Date.now() + 20000;
+    while (!fs.existsSync(second)) {
+      if (Date.now() > deadline) throw new Error('PrtSc downloaded no GLYVANTA-0002.png');
+      await new Promise((resolve) => setImmediate(resolve));
+    }
+  });
+});
+
+test('a template taught survives a reload, even one during the success message', async () => {
+  await withPage(async (page, downloads) => {
+    const teach = async (wait) => {
+      await play(page, journey, { to: 1, keep, name: 'persist' });
+      await play(page, journey, { from: 5, to: 9, keep, name: 'persist' });
+      await perform(page, journey[9]);
+      await wait();
+      await page.reload();
+      await page.waitForSelector('body.graphics', { timeout: 30000 });
+    };
+    // The message window, as it is before Teach is pressed the second time.
+    const messageBox = [61, 385, 404, 465];
+    const before = journey[8].pixels;
+    await teach(() => page.waitForFunction((want, [l, t, r, b]) => {
+      const bytes = Uint8Array.from(atob(want), (c) => c.charCodeAt(0));
+      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+      for (let y = t; y <= b; ++y)
+        for (let x = l; x <= r; ++x) {
+          const k = y * 640 + x;
+          if (data[4 * k] !== bytes[3 * k] || data[4 * k + 1] !== bytes[3 * k + 1] || data[4 * k + 2] !== bytes[3 * k + 2]) return true;
+        }
+      return false;
+    }, { polling: 'raf', timeout: 30000 }, before.toString('base64'), messageBox));
+    assertRecords(await download(page, downloads, '#download-db', 'DataBase.dat'), 'L');
+    await teach(() => awaitPicture(page, journey[9], 'persist-09', keep));
+    assertRecords(await download(page, downloads, '#download-db', 'DataBase.dat'), 'LL');
+  });
+});
+
+test('a database loaded through the page is used, and downloading gives its bytes back', async () => {
+  const loaded = loadJourney(path.join(expected, 'loaded'));
+  const templates = path.join(expected, 'templates', 'DataBase.dat');
+  await withPage(async (page, downloads) => {
+    await page.waitForSelector('body.graphics', { timeout: 30000 });
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-db')]);
+    await chooser.accept([templates]);
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('loaded'), { timeout: 30000 });
+    const back = await download(page, downloads, '#download-db', 'DataBase.dat');
+    assert(back.equals(fs.readFileSync(templates)), 'the downloaded DataBase.dat differs from the one loaded');
+    await play(page, loaded, { keep, name: 'loaded' });
+    const user = await download(page, downloads, '#download-user', 'UserData.dat');
+    assert(user.toString() === 'L7', `recognition stored ${JSON.stringify(user.toString())}, not "L7"`);
+  });
+});
+
+test('an L drawn by touch paints the ink the mouse paints, and two fingers erase it', async () => {
+  const touch = loadJourney(path.join(expected, 'touch'));
+  const drawInterior = touch[4].ignore[touch[4].ignore.length - 1];
+  await withPage(async (page) => {
+    await play(page, touch, { to: 3, keep, name: 'touch' });
+    const byMouse = await boxPixels(page, drawInterior);
+    await play(page, touch, { from: 3, to: 5, device: 'touch', keep, name: 'touch' });
+    const byTouch = await boxPixels(page, drawInterior);
+    assert(byTouch === byMouse, 'the L drawn by touch differs from the one drawn with the mouse');
+    // Two fingers along the same stroke: the right button, which erases.
+    await perform(page, touch[4], 'twoFingers');
+    const end = touch[4].path[touch[4].path.length - 1];
+    await awaitPicture(page, { ...touch[3], ignore: [...allBut(drawInterior), arrowBox(end)] }, 'touch-erased', keep);
+  }, { args: ['--touch-events=enabled'] });
+});
+
+test('an extended key and a code page 437 character at the teach prompt do as on the desktop', async () => {
+  const keys = loadJourney(path.join(expected, 'keys'));
+  await withPage(async (page) => {
+    await play(page, keys, { keep, name: 'keys' });
+  });
+});
+
+test('without a 2D canvas the page reports the graphics error and halts on a key', async () => {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => { HTMLCanvasElement.prototype.getContext = () => null; });
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.getElementById('console').textContent
+      .includes('Graphics error: This browser has no 2D canvas'), { timeout: 30000 });
+    await page.waitForFunction(() => document.getElementById('console').textContent.includes('Press any key to halt:'),
+                               { timeout: 30000 });
+    await page.keyboard.press('x');
+    await page.waitForSelector('body.ended #start-again', { visible: true, timeout: 30000 });
+  } finally {
+    await browser.close();
+  }
 });
 
 module.exports = { test };
