@@ -42,10 +42,10 @@ test-fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target database_fuzzer
 	cd $(FUZZ_BUILD) && ctest --output-on-failure
 
-bench: deps
+bench: deps web web-node
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLYVANTA_BENCH=ON -DGLYVANTA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	./$(BENCH_BUILD)/bench/glyvanta_bench
+	./$(BENCH_BUILD)/bench/glyvanta_bench --web-site=$(abspath $(WEB_BUILD))/site
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
@@ -63,7 +63,7 @@ WEB_BUILD ?= build-web
 WEB_ENV   := NODE_PATH=/usr/share/nodejs
 WEB_TESTS := tests/web
 
-.PHONY: web web-serve test-web deps-web
+.PHONY: web web-serve web-node test-web deps-web
 
 deps-web:
 	@sh scripts/install-deps.sh
@@ -79,6 +79,9 @@ web-serve: web
 	@echo "GLYVANTA is served on http://127.0.0.1:8000/ (Ctrl+C stops it)"
 	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 8000
 
-test-web: web
+# puppeteer-core from the lock file, which downloads no browser.
+web-node: deps-web
 	cd $(WEB_TESTS) && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+
+test-web: web web-node
 	node $(WEB_TESTS)/run.js $(abspath $(WEB_BUILD))/site $(abspath $(BUILD))

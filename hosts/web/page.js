@@ -22,7 +22,14 @@
   // The timer ends this much before the deadline; turns take the rest.
   const timerMargin = 2;
 
-  page.wait = (ms, onInput, onFrame) => new Promise((resolve) => {
+  // Figures for the benchmarks: when the first frame came, how long the
+  // program has waited in all, and when it last opened and closed DataBase.dat.
+  const stats = { firstFrameMs: 0, waitedMs: 0, database: {} };
+  page.stats = stats;
+
+  page.wait = (ms, onInput, onFrame) => new Promise((resolve_) => {
+    const begun = performance.now();
+    const resolve = () => { stats.waitedMs += performance.now() - begun; resolve_(); };
     if (ms <= 0) { nextTurn(resolve); return; }
     const deadline = performance.now() + ms;
     let done = false, timer = 0, frame = 0;
@@ -39,9 +46,16 @@
       if (done) return;
       if (performance.now() >= deadline) finish(); else nextTurn(spin);
     };
-    if (onInput) inputWaiters.push(finish);
     if (onFrame) frame = requestAnimationFrame(finish);
-    if (ms > timerMargin) timer = setTimeout(spin, ms - timerMargin); else spin();
+    // A wait that input ends needs no precision: the timer alone ends it.
+    if (onInput) {
+      inputWaiters.push(finish);
+      timer = setTimeout(finish, ms);
+    } else if (ms > timerMargin) {
+      timer = setTimeout(spin, ms - timerMargin);
+    } else {
+      spin();
+    }
   });
 
   // ---- the canvas -----------------------------------------------------------
@@ -74,6 +88,7 @@
   page.present = (pixels, pointerShown) => {
     image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
+    if (!stats.firstFrameMs) stats.firstFrameMs = performance.now();
     if (!!pointerShown !== arrowShown) {
       arrowShown = !!pointerShown;
       document.body.classList.toggle('arrow', arrowShown);
@@ -250,8 +265,16 @@
     page.syncFiles().then(() => status(change.done));
   };
   const hookFiles = () => {
+    const moment = () => ({ at: performance.now(), waited: stats.waitedMs });
+    const open = FS.open;
+    FS.open = (...args) => {
+      const stream = open(...args);
+      if (stream.path === pathOf(files[0])) stats.database.opened = moment();
+      return stream;
+    };
     const close = FS.close;
     FS.close = (stream) => {
+      if (stream.path === pathOf(files[0])) stats.database.closed = moment();
       const writing = (stream.flags & 3) !== 0;
       const result = close(stream);
       if (writing && stream.path && stream.path.startsWith(folder + '/')) changed = true;

@@ -48,8 +48,8 @@ EM_ASYNC_JS(void, page_halt, (), { await new Promise(() => {}); });
 
 WebHost* the_host = nullptr;
 
-// How long an idle poll may wait when the page shows no frames (a hidden tab).
-constexpr double idle_wait_cap_ms = 100;
+// How long an idle poll waits for input: a display frame's time.
+constexpr double idle_wait_ms = 50;
 
 }  // namespace
 
@@ -110,7 +110,7 @@ void WebHost::wait_input(std::uint32_t max_ms) {
 // processor idle.
 void WebHost::poll_tick() {
     if (idle_poll_)
-        page_wait(idle_wait_cap_ms, 1, 1);
+        page_wait(idle_wait_ms, 1, graphics_ && presentation_.stale());
     else
         page_wait(0, 0, 0);
     step(true);

@@ -135,7 +135,8 @@ async function awaitPicture(page, action, label, keep) {
 }
 
 // Plays actions[from … to) and checks the picture after each.
-async function play(page, actions, { from = 0, to = actions.length, device = 'mouse', name = 'journey', keep } = {}) {
+// `after(k)`, when given, is called once the picture after action k has come.
+async function play(page, actions, { from = 0, to = actions.length, device = 'mouse', name = 'journey', keep, after } = {}) {
   if (from === 0) {
     // The pointer starts where the headless host has it, once the program shows its screen.
     await page.waitForSelector('body.graphics', { timeout: 30000 });
@@ -146,6 +147,7 @@ async function play(page, actions, { from = 0, to = actions.length, device = 'mo
     const action = actions[k];
     await perform(page, action, action.kind === 'drag' ? device : 'mouse');
     if (action.pixels) await awaitPicture(page, action, `${name}-${String(k).padStart(2, '0')}`, keep);
+    if (after) await after(k);
   }
 }
 

@@ -18,7 +18,7 @@ if (!site || !build) {
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glyvanta-web-'));
 const expected = path.join(work, 'expected');
 execFileSync(path.join(build, 'tests', 'glyvanta_web_expected'), [expected]);
-// Pictures of failures stay here.
+// Pictures of failures stay here, and web_page.png, the README's picture of the page.
 const keep = process.env.GLYVANTA_WEB_KEEP || path.join(build, 'web-test-pictures');
 fs.mkdirSync(keep, { recursive: true });
 
@@ -74,7 +74,13 @@ test('the whole journey shows the headless pictures and leaves the same files', 
   await withPage(async (page, downloads) => {
     const title = await page.title();
     assert(title === 'GLYVANTA', `the page's title is ${title}`);
-    await play(page, journey, { keep, name: 'journey' });
+    // The README's picture of the page: the workbench once the L is recognised.
+    const recognised = journey.findIndex((a, k) => k > 0 && journey[k - 1].kind === 'drag' && a.kind === 'click' &&
+                                                   journey[k - 1].path[0][0] < 320);
+    const after = async (k) => {
+      if (k === recognised) await page.screenshot({ path: path.join(keep, 'web_page.png') });
+    };
+    await play(page, journey, { keep, name: 'journey', after });
     await page.waitForSelector('body.ended #start-again', { visible: true, timeout: 30000 });
     assertRecords(await download(page, downloads, '#download-db', 'DataBase.dat'), 'L');
     const user = await download(page, downloads, '#download-user', 'UserData.dat');
