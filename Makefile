@@ -84,4 +84,4 @@ web-node: deps-web
 	cd $(WEB_TESTS) && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
 
 test-web: web web-node
-	node $(WEB_TESTS)/run.js $(abspath $(WEB_BUILD))/site $(abspath $(BUILD))
+	GLYVANTA_WEB_JOBS=$(JOBS) node $(WEB_TESTS)/run.js $(abspath $(WEB_BUILD))/site $(abspath $(BUILD))

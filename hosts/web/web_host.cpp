@@ -48,8 +48,9 @@ EM_ASYNC_JS(void, page_halt, (), { await new Promise(() => {}); });
 
 WebHost* the_host = nullptr;
 
-// How long an idle poll waits for input: a display frame's time.
-constexpr double idle_wait_ms = 50;
+// How long an idle poll waits for input when the picture is shown as it is
+// (a stale picture ends the wait at the next display frame).
+constexpr double idle_wait_ms = 100;
 
 }  // namespace
 
@@ -105,9 +106,9 @@ void WebHost::wait_input(std::uint32_t max_ms) {
 }
 
 // A poll gives the page its turn, so that the page's events come in; a poll
-// that follows one which found nothing new waits for the next input or the
-// next display frame, so that the screens' polling loops leave the
-// processor idle.
+// that follows one which found nothing new waits for the next input (or the
+// next display frame, while the picture waits to be presented), so that the
+// screens' polling loops leave the processor idle.
 void WebHost::poll_tick() {
     if (idle_poll_)
         page_wait(idle_wait_ms, 1, graphics_ && presentation_.stale());

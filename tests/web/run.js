@@ -250,18 +250,23 @@ let server;
 (async () => {
   server = await serve(site);
   const only = process.env.GLYVANTA_WEB_ONLY;
+  // A few browsers at a time: each test has its own.
+  const atOnce = Number(process.env.GLYVANTA_WEB_JOBS || 3);
+  const queue = tests.filter(({ name }) => !only || name.includes(only));
   let failed = 0;
-  for (const { name, body } of tests) {
-    if (only && !name.includes(only)) continue;
-    const start = Date.now();
-    try {
-      await body();
-      console.log(`PASS  ${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
-    } catch (error) {
-      ++failed;
-      console.log(`FAIL  ${name}: ${error.message}`);
+  const worker = async () => {
+    for (let next = queue.shift(); next; next = queue.shift()) {
+      const start = Date.now();
+      try {
+        await next.body();
+        console.log(`PASS  ${next.name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
+      } catch (error) {
+        ++failed;
+        console.log(`FAIL  ${next.name}: ${error.message}`);
+      }
     }
-  }
+  };
+  await Promise.all(Array.from({ length: atOnce }, worker));
   server.stop();
   fs.rmSync(work, { recursive: true, force: true });
   console.log(failed ? `web tests: ${failed} failed` : 'web tests: all passed');

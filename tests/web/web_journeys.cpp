@@ -106,7 +106,11 @@ std::string json_text(const std::string& text) {
     return out + "\"";
 }
 
-std::string json_point(const Point& p) { return "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]"; }
+std::string json_point(const Point& p) {
+    char text[32];
+    std::snprintf(text, sizeof text, "[%d,%d]", p.x, p.y);
+    return text;
+}
 
 void write_journey(const fs::path& folder, const std::vector<Action>& actions,
                    const std::vector<std::optional<window_test::Expected>>& expected) {
