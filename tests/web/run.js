@@ -204,7 +204,7 @@ test('a database loaded through the page is used, and downloading gives its byte
   });
 });
 
-test('an L drawn by touch paints the ink the mouse paints, and two fingers erase it', async () => {
+test('an L drawn by touch paints the ink the mouse paints; two fingers and the right button erase it', async () => {
   const touch = loadJourney(path.join(expected, 'touch'));
   const drawInterior = touch[4].ignore[touch[4].ignore.length - 1];
   await withPage(async (page) => {
@@ -216,7 +216,12 @@ test('an L drawn by touch paints the ink the mouse paints, and two fingers erase
     // Two fingers along the same stroke: the right button, which erases.
     await perform(page, touch[4], 'twoFingers');
     const end = touch[4].path[touch[4].path.length - 1];
-    await awaitPicture(page, { ...touch[3], ignore: [...allBut(drawInterior), arrowBox(end)] }, 'touch-erased', keep);
+    const erased = { ...touch[3], ignore: [...allBut(drawInterior), arrowBox(end)] };
+    await awaitPicture(page, erased, 'touch-erased', keep);
+    // The mouse's right button erases as well.
+    await play(page, touch, { from: 4, to: 5, keep, name: 'touch-mouse' });
+    await perform(page, touch[4], 'right');
+    await awaitPicture(page, erased, 'touch-right-button', keep);
   }, { args: ['--touch-events=enabled'] });
 });
 
@@ -227,22 +232,29 @@ test('an extended key and a code page 437 character at the teach prompt do as on
   });
 });
 
-test('without a 2D canvas the page reports the graphics error and halts on a key', async () => {
-  const browser = await launch();
-  try {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(() => { HTMLCanvasElement.prototype.getContext = () => null; });
-    await page.goto(server.url);
-    await page.waitForFunction(() => document.getElementById('console').textContent
-      .includes('Graphics error: This browser has no 2D canvas'), { timeout: 30000 });
-    await page.waitForFunction(() => document.getElementById('console').textContent.includes('Press any key to halt:'),
-                               { timeout: 30000 });
-    await page.keyboard.press('x');
-    await page.waitForSelector('body.ended #start-again', { visible: true, timeout: 30000 });
-  } finally {
-    await browser.close();
-  }
-});
+// Where the browser lacks what the screen needs, the page says so as the
+// console does on the desktop, and halts on a key.
+for (const [lacking, reason, remove] of [
+  ['a 2D canvas', 'This browser has no 2D canvas', 'HTMLCanvasElement.prototype.getContext = () => null;'],
+  ['WebAssembly', 'This browser has no WebAssembly', 'delete window.WebAssembly;'],
+]) {
+  test(`without ${lacking} the page reports the graphics error and halts on a key`, async () => {
+    const browser = await launch();
+    try {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(remove);
+      await page.goto(server.url);
+      const shows = (text) => page.waitForFunction((t) => document.getElementById('console').textContent.includes(t),
+                                                   { timeout: 30000 }, text);
+      await shows('Graphics error: ' + reason);
+      await shows('Press any key to halt:');
+      await page.keyboard.press('x');
+      await page.waitForSelector('body.ended #start-again', { visible: true, timeout: 30000 });
+    } finally {
+      await browser.close();
+    }
+  });
+}
 
 module.exports = { test };
 
