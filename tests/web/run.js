@@ -159,6 +159,24 @@ test('screenshots come as GLYVANTA-0001.png, GLYVANTA-0002.png: the screen witho
   });
 });
 
+test('the screen scales by whole numbers with the page, and the pointer with it', async () => {
+  await withPage(async (page) => {
+    const size = () => page.$eval('#screen', (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
+    let [w, h] = await size();
+    assert(w === 640 && h === 480, `at 1024 x 768 the screen is ${w} x ${h}, not at scale 1`);
+    await play(page, journey, { to: 1, keep, name: 'scaled' });
+    await page.setViewport({ width: 1400, height: 1100 });
+    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 1280,
+                               { timeout: 30000 });
+    [w, h] = await size();
+    assert(h === 960, `at 1400 x 1100 the screen is ${w} x ${h}, not at scale 2`);
+    const smoothing = await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering);
+    assert(smoothing === 'pixelated', `the screen is drawn with image-rendering ${smoothing}`);
+    // Main Program pressed at scale 2 opens the workbench.
+    await play(page, journey, { from: 5, to: 6, keep, name: 'scaled' });
+  });
+});
+
 test('a template taught survives a reload, even one during the success message', async () => {
   await withPage(async (page, downloads) => {
     const teach = async (wait) => {
