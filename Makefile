@@ -19,7 +19,7 @@ all: build
 
 # Every package any target below needs.
 deps:
-	@sh scripts/install-deps.sh run test bench fuzz deb
+	@sh scripts/install-deps.sh run test bench fuzz deb web
 
 # The build folder with the tests (make test) or without them (make run,
 # make install): the same folder, configured each time for what comes next.
@@ -40,7 +40,7 @@ run: program
 	./$(BUILD)/hosts/window/glyvanta
 
 # The fuzz run comes first so that the suite's own summary closes the output.
-test: test-fuzz test-asan test-release
+test: test-fuzz test-asan test-web test-release
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -59,11 +59,11 @@ test-fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target database_fuzzer
 	cd $(FUZZ_BUILD) && ctest --output-on-failure
 
-bench:
+bench: web web-node
 	@sh scripts/install-deps.sh run bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLYVANTA_BENCH=ON -DGLYVANTA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	./$(BENCH_BUILD)/bench/glyvanta_bench
+	./$(BENCH_BUILD)/bench/glyvanta_bench --web-site=$(abspath $(WEB_BUILD))/site
 
 install:
 	@sh scripts/install-deps.sh run
@@ -88,4 +88,38 @@ deb:
 	lintian --fail-on error glyvanta_*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD)
+
+# ---- the web page (hosts/web) --------------------------------------------------
+# `make web` builds the page into $(WEB_BUILD)/site/ (index.html, glyvanta.js,
+# glyvanta.wasm); `make web-serve` serves it on http://127.0.0.1:8000/;
+# `make test-web` runs the browser tests in Debian's Chromium.  The glyph
+# data comes from the native build.  Debian's emscripten finds its acorn
+# through NODE_PATH; it builds its system libraries once into its cache, which
+# is the user's own where the system's cannot be written.
+WEB_BUILD ?= build-web
+EM_SYSTEM_CACHE := /usr/share/emscripten/cache
+WEB_ENV   := NODE_PATH=/usr/share/nodejs $(if $(shell test -w $(EM_SYSTEM_CACHE) 2>/dev/null && echo yes),,EM_CACHE=$(HOME)/.cache/glyvanta-emscripten)
+WEB_TESTS := tests/web
+
+.PHONY: web web-serve web-node test-web deps-web
+
+deps-web:
+	@sh scripts/install-deps.sh run web
+
+web: deps-web
+	cmake -S . -B $(WEB_BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_TESTS=OFF -DGLYVANTA_WINDOW=OFF $(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD)/native -j $(JOBS) --target glyvanta_font_data
+	$(WEB_ENV) emcmake cmake -S hosts/web -B $(WEB_BUILD) -DGLYVANTA_FONT_DATA=$(abspath $(WEB_BUILD))/native/tools/font_data.cpp $(WERROR)
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "GLYVANTA is served on http://127.0.0.1:8000/ (Ctrl+C stops it)"
+	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 8000
+
+# puppeteer-core from the lock file, which downloads no browser.
+web-node: deps-web
+	cd $(WEB_TESTS) && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+
+test-web: build web web-node
+	GLYVANTA_WEB_JOBS=$(JOBS) node $(WEB_TESTS)/run.js $(abspath $(WEB_BUILD))/site $(abspath $(BUILD))

@@ -1,7 +1,8 @@
 // make bench: GLYVANTA's speed and memory, each figure beside its reference
 // measured in the same run, printed as one table.  Google Benchmark's own
 // options (--benchmark_filter=..., --benchmark_min_time=...) apply to the
-// headless figures; --no-window leaves out the figures of the real window.
+// headless figures; --no-window leaves out the figures of the real window;
+// --web-site=FOLDER measures the web page built there (make bench passes it).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "bench/headless_figures.h"
 #include "bench/scene.h"
 #include "bench/table.h"
+#include "bench/web_figures.h"
 #include "bench/window_figures.h"
 
 namespace {
@@ -51,6 +53,11 @@ int main(int argc, char** argv) {
     bool window = true;
     for (int k = 1; k < argc; ++k)
         if (std::strcmp(argv[k], "--no-window") == 0) window = false;
+    // The web page's figures, when its site folder is given.
+    std::filesystem::path web_site;
+    constexpr const char web_option[] = "--web-site=";
+    for (int k = 1; k < argc; ++k)
+        if (std::strncmp(argv[k], web_option, sizeof web_option - 1) == 0) web_site = argv[k] + sizeof web_option - 1;
     benchmark::Initialize(&argc, argv);
 
     const std::filesystem::path work = make_temp_dir("glyvanta-bench");
@@ -72,6 +79,14 @@ int main(int argc, char** argv) {
 
     std::vector<Row> rows = headless_rows(results, peaks);
     for (Row& row : window ? window_rows() : window_rows_left_out("left out (--no-window)")) rows.push_back(row);
+    {
+        const auto native = results.seconds.find("recognition/" + std::to_string(large_database));
+        const std::optional<double> native_s =
+            native == results.seconds.end() ? std::nullopt : std::optional<double>(native->second);
+        for (Row& row : web_site.empty() ? web_rows_left_out("left out (no --web-site=)")
+                                         : web_rows(web_site, databases[large_database] / "DataBase.dat", native_s))
+            rows.push_back(row);
+    }
     std::filesystem::remove_all(work);
 
     std::printf("GLYVANTA benchmarks on %s\n\n", machine().c_str());

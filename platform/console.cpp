@@ -11,13 +11,13 @@
 #include "platform/exchange.h"
 #include "platform/host.h"
 #include "platform/parts.h"
+#include "platform/pc_keys.h"
 #include "platform/platform.h"
 
 namespace glyvanta {
 
 namespace {
 
-constexpr std::size_t type_ahead_capacity = 15;
 constexpr std::size_t console_line_capacity = 127;
 constexpr std::uint8_t key_enter = 13;
 constexpr std::uint8_t key_backspace = 8;
@@ -94,8 +94,8 @@ Host& host() { return *console().host; }
 
 bool push_key(std::uint8_t ascii, std::uint8_t scan) {
     auto& c = console();
-    if (c.type_ahead.size() >= type_ahead_capacity) return false;
-    c.type_ahead.push_back(Key{ascii, scan});
+    if (c.type_ahead.size() >= platform::type_ahead_size) return false;
+    c.type_ahead.push_back(glyvanta::Key{ascii, scan});
     return true;
 }
 

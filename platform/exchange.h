@@ -43,7 +43,8 @@ void draw_pointer_arrow(int px, int py, Plot plot);
 constexpr int pointer_arrow_width = 12;
 constexpr int pointer_arrow_height = 19;
 
-// The keyboard's type-ahead buffer, 15 keys as the PC BIOS holds them.
+// The keyboard's type-ahead buffer, as the PC BIOS holds it (its size is in
+// platform/pc_keys.h).
 // `ascii` is the character code; an extended key has ascii 0 and its scan
 // code.  A key that does not fit is dropped; returns whether it was taken.
 bool push_key(std::uint8_t ascii, std::uint8_t scan = 0);

@@ -2,28 +2,11 @@
 #include "platform/keyboard.h"
 
 #include "platform/exchange.h"
+#include "platform/pc_keys.h"
 
 namespace glyvanta::platform {
 
 namespace {
-
-struct KeyEntry {
-    Key key;
-    KeyCode code;
-};
-
-// Enter, Esc, Backspace and Tab have character codes (their scan codes ride
-// along); the others are extended keys: character code 0 and the scan code.
-constexpr KeyEntry key_table[] = {
-    {Key::enter, {13, 28}},    {Key::escape, {27, 1}},    {Key::backspace, {8, 14}},
-    {Key::tab, {9, 15}},       {Key::f1, {0, 59}},        {Key::f2, {0, 60}},
-    {Key::f3, {0, 61}},        {Key::f4, {0, 62}},        {Key::f5, {0, 63}},
-    {Key::f6, {0, 64}},        {Key::f7, {0, 65}},        {Key::f8, {0, 66}},
-    {Key::f9, {0, 67}},        {Key::f10, {0, 68}},       {Key::home, {0, 71}},
-    {Key::up, {0, 72}},        {Key::page_up, {0, 73}},   {Key::left, {0, 75}},
-    {Key::right, {0, 77}},     {Key::end, {0, 79}},       {Key::down, {0, 80}},
-    {Key::page_down, {0, 81}}, {Key::insert, {0, 82}},    {Key::del, {0, 83}},
-};
 
 // The Unicode characters of code page 437's codes 128 … 255, in order.
 constexpr char16_t cp437_upper_half[128] = {
@@ -76,7 +59,7 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 KeyCode key_code(Key key) {
-    for (const KeyEntry& entry : key_table)
+    for (const PcKey& entry : pc_keys)
         if (entry.key == key) return entry.code;
     return {0, 0};
 }

@@ -9,12 +9,6 @@
 
 namespace glyvanta::platform {
 
-std::filesystem::path screenshot_name(unsigned number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "GLYVANTA-%04u.png", number);
-    return name;
-}
-
 std::filesystem::path save_screenshot(const std::filesystem::path& directory) {
     for (unsigned number = 1; number != 0; ++number) {
         const std::filesystem::path path = directory / screenshot_name(number);

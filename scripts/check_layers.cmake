@@ -29,12 +29,17 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")
 endif()
 
-# A host knows the platform, its own folder, and the spine it starts; no
+# A host knows the platform, its own folder, the pieces all hosts share
+# (hosts/common, which knows only the platform) and the spine it starts; no
 # host knows another.
 file(GLOB hosts RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/hosts/*)
 foreach(host IN LISTS hosts)
   if(IS_DIRECTORY ${SOURCE_DIR}/${host})
-    set(layer_${host} platform ${host} shell)
+    if(host STREQUAL "hosts/common")
+      set(layer_${host} platform hosts/common)
+    else()
+      set(layer_${host} platform ${host} hosts/common shell)
+    endif()
     list(APPEND checked_folders ${host})
   endif()
 endforeach()

@@ -23,6 +23,16 @@ for group in "$@"; do
     packages="$packages $(sed -e 's/#.*//' "$list")"
 done
 
+# A node.js from elsewhere has its own npm, which Debian's npm conflicts with:
+# Debian's nodejs and npm come only where no npm command exists.
+if command -v npm >/dev/null 2>&1; then
+    kept=""
+    for package in $packages; do
+        case "$package" in nodejs|npm) ;; *) kept="$kept $package" ;; esac
+    done
+    packages="$kept"
+fi
+
 missing=""
 for package in $packages; do
     case " $missing " in *" $package "*) continue ;; esac

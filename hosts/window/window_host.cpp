@@ -10,8 +10,9 @@
 #include <cstring>
 #include <thread>
 
+#include "hosts/common/pointer_events.h"
+#include "hosts/common/screen_geometry.h"
 #include "hosts/window/key_translation.h"
-#include "hosts/window/screen_geometry.h"
 #include "platform/exchange.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot_file.h"
@@ -28,6 +29,9 @@
 #endif
 
 namespace glyvanta::window {
+
+using hosts::letterbox;
+using hosts::Letterbox;
 
 namespace {
 
@@ -170,10 +174,10 @@ std::string WindowHost::start_graphics() {
 
     int scale = 1;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = opening_scale(usable.w, usable.h);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = hosts::opening_scale(usable.w, usable.h);
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
-        refresh_ms_ = static_cast<std::uint32_t>((1000 + mode.refresh_rate - 1) / mode.refresh_rate);
+        presentation_.set_refresh_ms(static_cast<std::uint32_t>((1000 + mode.refresh_rate - 1) / mode.refresh_rate));
 
     window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                platform::screen_width * scale, platform::screen_height * scale,
@@ -197,11 +201,11 @@ std::string WindowHost::start_graphics() {
     const WindowSystemLink link = window_system_link(window_);
     input_fd_ = link.fd;
     x_display_ = link.display;
-    ladder_.set_longest_us(input_fd_ >= 0 ? wakeable_rest_top_us : refresh_ms_ * 1000);
+    ladder_.set_longest_us(input_fd_ >= 0 ? wakeable_rest_top_us : presentation_.refresh_ms() * 1000);
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
     move_pointer(mx, my);
-    must_redraw_ = true;
+    presentation_.must_redraw();
     return {};
 }
 
@@ -339,13 +343,11 @@ void WindowHost::wait_event(std::uint32_t ms) {
 // ---- events -------------------------------------------------------------------
 
 bool WindowHost::handle_events(bool stop_at_button) {
-    bool any = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        any = true;
-        if (handle_event(event) && stop_at_button) break;
-    }
-    return any;
+    auto next = [] {
+        SDL_Event event;
+        return SDL_PollEvent(&event) ? std::optional<SDL_Event>(event) : std::nullopt;
+    };
+    return hosts::handle_pending(next, [this](const SDL_Event& event) { return handle_event(event); }, stop_at_button);
 }
 
 bool WindowHost::handle_event(const SDL_Event& event) {
@@ -359,14 +361,11 @@ bool WindowHost::handle_event(const SDL_Event& event) {
                 SDL_GetMouseState(&mx, &my);
                 move_pointer(mx, my);
             }
-            must_redraw_ = true;
+            presentation_.must_redraw();
             // A release while another window had the focus may never arrive.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                const std::uint16_t before = pointer_.buttons;
-                pointer_.buttons = buttons_held();
-                return pointer_.buttons != before;
-            }
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                return hosts::apply(pointer_, {hosts::PointerEvent::buttons_now, 0, 0, buttons_held()});
             return false;
         case SDL_MOUSEMOTION:
             move_pointer(event.motion.x, event.motion.y);
@@ -374,13 +373,8 @@ bool WindowHost::handle_event(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             move_pointer(event.button.x, event.button.y);
-            const std::uint16_t before = pointer_.buttons;
-            const std::uint16_t bit = button_bit(event.button.button);
-            if (event.type == SDL_MOUSEBUTTONDOWN)
-                pointer_.buttons = static_cast<std::uint16_t>(pointer_.buttons | bit);
-            else
-                pointer_.buttons = static_cast<std::uint16_t>(pointer_.buttons & ~bit);
-            return pointer_.buttons != before;
+            const auto kind = event.type == SDL_MOUSEBUTTONDOWN ? hosts::PointerEvent::press : hosts::PointerEvent::release;
+            return hosts::apply(pointer_, {kind, pointer_.x, pointer_.y, button_bit(event.button.button)});
         }
         case SDL_KEYDOWN:
             handle_key(event.key);
@@ -413,14 +407,13 @@ void WindowHost::move_pointer(int window_x, int window_y) {
     int width = 0, height = 0;
     if (window_) SDL_GetWindowSize(window_, &width, &height);
     const Letterbox box = letterbox(width, height);
-    pointer_.x = screen_x(box, window_x);
-    pointer_.y = screen_y(box, window_y);
+    hosts::apply(pointer_, {hosts::PointerEvent::move, hosts::screen_x(box, window_x), hosts::screen_y(box, window_y), 0});
 }
 
 void WindowHost::toggle_full_screen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    must_redraw_ = true;
+    presentation_.must_redraw();
 }
 
 // The close button: the program ends with status 0, wherever it was, with
@@ -429,40 +422,19 @@ void WindowHost::close_program() { end_program(0); }
 
 // ---- presenting ---------------------------------------------------------------
 
-bool WindowHost::picture_stale() const {
-    if (!window_) return false;
-    if (must_redraw_ || platform::picture_version() != presented_version_) return true;
-    const bool shown = platform::pointer_visible();
-    if (shown != presented_pointer_) return true;
-    return shown && (platform::pointer_x() != presented_pointer_x_ || platform::pointer_y() != presented_pointer_y_);
-}
+bool WindowHost::picture_stale() const { return window_ && presentation_.stale(); }
 
-std::uint32_t WindowHost::until_present_allowed() const {
-    if (!presented_once_) return 0;
-    const std::uint64_t elapsed = steady_ms() - last_present_ms_;
-    return elapsed >= refresh_ms_ ? 0 : static_cast<std::uint32_t>(refresh_ms_ - elapsed);
-}
+std::uint32_t WindowHost::until_present_allowed() const { return presentation_.until_allowed(steady_ms()); }
 
 void WindowHost::present_if_due() {
     if (picture_stale() && until_present_allowed() == 0) present();
 }
 
 void WindowHost::present() {
-    std::uint32_t colours[platform::colour_count];
-    for (int k = 0; k < platform::colour_count; ++k) colours[k] = argb(platform::shown_colour(static_cast<std::uint8_t>(k)));
-    const std::uint8_t* fb = platform::framebuffer();
-    for (std::size_t k = 0; k < pixels_.size(); ++k) pixels_[k] = colours[fb[k] & 15];
-
     // The driver's arrow goes over the picture shown, never into the framebuffer.
-    const bool pointer_shown = platform::pointer_visible();
-    const int px = platform::pointer_x();
-    const int py = platform::pointer_y();
-    if (pointer_shown) {
-        platform::draw_pointer_arrow(px, py, [&](int sx, int sy, platform::Rgb c) {
-            pixels_[static_cast<std::size_t>(sy) * platform::screen_width + sx] = argb(c);
-        });
-    }
+    hosts::compose_picture(pixels_.data(), argb, true);
     // The system's cursor stays out of the way while the driver's is shown.
+    const bool pointer_shown = platform::pointer_visible();
     if (pointer_shown == system_cursor_shown_) {
         system_cursor_shown_ = !pointer_shown;
         SDL_ShowCursor(system_cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
@@ -477,14 +449,7 @@ void WindowHost::present() {
     const SDL_Rect target{box.x, box.y, box.width, box.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
-
-    presented_once_ = true;
-    last_present_ms_ = steady_ms();
-    must_redraw_ = false;
-    presented_version_ = platform::picture_version();
-    presented_pointer_ = pointer_shown;
-    presented_pointer_x_ = px;
-    presented_pointer_y_ = py;
+    presentation_.presented(steady_ms());
     // The presentation's round trip to the window system may have read
     // input off the connection: the next poll asks for events before it rests.
     idle_poll_ = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/presentation.h"
 #include "platform/host.h"
 #include "platform/rest_ladder.h"
 
@@ -76,14 +77,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::vector<std::uint32_t> pixels_;
-    std::uint32_t refresh_ms_ = 16;
-    std::uint64_t last_present_ms_ = 0;
-    bool presented_once_ = false;
-    bool must_redraw_ = true;
-    std::uint64_t presented_version_ = 0;
-    bool presented_pointer_ = false;
-    int presented_pointer_x_ = 0;
-    int presented_pointer_y_ = 0;
+    hosts::Presentation presentation_;
     bool system_cursor_shown_ = true;
     // Whether the latest poll found no new input.
     bool idle_poll_ = false;

@@ -35,6 +35,8 @@ struct Action {
     enum Rest { polls, waits_for_key, prompts, ends } rest = polls;
     // The screen the action opens ("" when it stays on the same screen).
     std::string screen;
+    // key: the scan code of an extended key (ascii 0).
+    std::uint8_t scan = 0;
 };
 
 constexpr std::uint8_t enter = 13;
@@ -51,6 +53,7 @@ constexpr Point menu_exit{314, 380};
 constexpr Point store{534, 334};
 constexpr Point teach{534, 364};
 constexpr Point recognize{534, 394};
+constexpr Point clear{534, 424};
 constexpr Point back{534, 454};
 
 // An L in an area whose brush rectangle starts at (left, top).
@@ -64,6 +67,13 @@ inline Action press(Point where, std::string screen = {}, Action::Rest rest = Ac
 
 inline Action type(std::uint8_t ascii, Action::Rest rest = Action::polls, std::string screen = {}) {
     return {Action::key, ascii, {}, rest, std::move(screen)};
+}
+
+// An extended key: character code 0 and the scan code.
+inline Action type_extended(std::uint8_t scan, Action::Rest rest = Action::polls) {
+    Action action = type(0, rest);
+    action.scan = scan;
+    return action;
 }
 
 inline Action paint(std::vector<Point> path) { return {Action::drag, 0, std::move(path), Action::polls, {}}; }
@@ -121,7 +131,7 @@ void play(headless::HeadlessHost& host, const std::vector<Action>& actions, AtRe
         const Action& action = actions[index];
         switch (action.kind) {
         case Action::key:
-            host.then_key(action.ascii);
+            host.then_key(action.ascii, action.scan);
             break;
         case Action::click:
             host.then_click(action.path[0].x, action.path[0].y);

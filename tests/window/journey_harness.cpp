@@ -63,10 +63,13 @@ bool xdotool(const VirtualDisplay& display, std::vector<std::string> argv) {
 
 }  // namespace
 
-std::vector<std::optional<Expected>> expected_pictures(const std::vector<journey::Action>& actions) {
+std::vector<std::optional<Expected>> expected_pictures(const std::vector<journey::Action>& actions,
+                                                       const std::filesystem::path& database,
+                                                       const std::filesystem::path& keep_files) {
     std::vector<std::optional<Expected>> expected(actions.size());
     std::vector<Box> painted;
     test_support::TempWorkDir work;
+    if (!database.empty()) std::filesystem::copy_file(database, work.path() / "DataBase.dat");
     headless::HeadlessHost host;
     journey::play(host, actions, [&expected, &painted, &actions](std::size_t index, headless::HeadlessHost&) {
         if (expected[index]) {
@@ -85,6 +88,12 @@ std::vector<std::optional<Expected>> expected_pictures(const std::vector<journey
     // A journey that stops short of the end closes the window after its last rest.
     if (actions.back().rest != journey::Action::ends) host.then_close();
     host.run_program();
+    if (!keep_files.empty()) {
+        for (const char* name : {"DataBase.dat", "UserData.dat"})
+            if (std::filesystem::exists(work.path() / name))
+                std::filesystem::copy_file(work.path() / name, keep_files / name,
+                                           std::filesystem::copy_options::overwrite_existing);
+    }
     return expected;
 }
 

@@ -31,9 +31,13 @@ struct Expected {
 };
 
 // Plays the actions on the headless host from a fresh start in an empty
-// working folder.  What it showed after each action; nothing after the
-// action that ends the program.
-std::vector<std::optional<Expected>> expected_pictures(const std::vector<journey::Action>& actions);
+// working folder (holding a copy of `database` as DataBase.dat, when given).
+// What it showed after each action; nothing after the action that ends the
+// program.  With `keep_files`, the DataBase.dat and UserData.dat written are
+// copied into that folder afterwards.
+std::vector<std::optional<Expected>> expected_pictures(const std::vector<journey::Action>& actions,
+                                                       const std::filesystem::path& database = {},
+                                                       const std::filesystem::path& keep_files = {});
 
 // The picture the window shows then: the screen with the arrow drawn in.
 Image picture(const Expected& expected);

@@ -1,4 +1,4 @@
-// Where the 640 × 480 screen sits in the window: the largest whole-number
+// Where the 640 × 480 screen sits in a window or page: the largest whole-number
 // scale the desktop allows at start, and the letterbox that keeps the aspect
 // ratio in a window of any size.  Plain arithmetic, shared by the picture and
 // the pointer so that both agree on every pixel.
@@ -8,7 +8,7 @@
 
 #include "platform/machine.h"
 
-namespace glyvanta::window {
+namespace glyvanta::hosts {
 
 // The largest whole-number scale at which the screen fits an area of the
 // desktop (at least 1).
@@ -62,4 +62,4 @@ constexpr int screen_y(const Letterbox& box, int window_y) {
     return detail::floor_div(static_cast<long long>(window_y - box.y) * platform::screen_height, box.height);
 }
 
-}  // namespace glyvanta::window
+}  // namespace glyvanta::hosts

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "hosts/window/screen_geometry.h"
+#include "hosts/common/screen_geometry.h"
 
-namespace glyvanta::window {
+namespace glyvanta::hosts {
 namespace {
 
 TEST(ScreenGeometry, OpensAtTheLargestWholeScaleThatFits) {
@@ -52,4 +52,4 @@ TEST(ScreenGeometry, WindowPositionsMapOntoTheScreenPixelUnderThem) {
 }
 
 }  // namespace
-}  // namespace glyvanta::window
+}  // namespace glyvanta::hosts

@@ -1,0 +1,75 @@
+#include "bench/web_figures.h"
+
+#include <cstdio>
+#include <map>
+
+#if defined(GLYVANTA_WEB_BENCH)
+#include "tests/web/web_journeys.h"
+#endif
+
+namespace glyvanta::bench {
+
+namespace {
+
+const char* const row_names[] = {
+    "Web page: open to first frame (Chromium, local server)",
+    "Web page: glyvanta.wasm, raw and gzipped",
+    "Web page: glyvanta.js, raw and gzipped",
+    "Recognition, 32,767 records, in the page (pauses left out)",
+    "Web page at rest on the menu, renderer's processor time",
+    "Web page at rest on the workbench, renderer's processor time",
+};
+
+std::string kib(double bytes) { return format("%.1f KiB", bytes / 1024.0); }
+
+}  // namespace
+
+std::vector<Row> web_rows_left_out(const std::string& reason) {
+    std::vector<Row> rows;
+    for (const char* name : row_names) rows.push_back(Row{name, reason, "", "", "", std::nullopt});
+    return rows;
+}
+
+std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesystem::path& database,
+                          std::optional<double> native_recognition_s) {
+#if defined(GLYVANTA_WEB_BENCH)
+    const std::filesystem::path expected = database.parent_path() / "web-journeys";
+    web_test::write_web_journeys(expected);
+    const std::string command = "node '" GLYVANTA_SOURCE_DIR "/tests/web/bench.js' '" + site.string() + "' '" +
+                                expected.string() + "' '" + database.string() + "'";
+    std::fprintf(stderr, "  measuring the web page (about a minute)\n");
+    std::FILE* output = popen(command.c_str(), "r");
+    if (!output) return web_rows_left_out("left out (node did not start)");
+    std::map<std::string, double> figures;
+    char name[64];
+    double value = 0;
+    while (std::fscanf(output, "%63s %lf", name, &value) == 2) figures[name] = value;
+    if (pclose(output) != 0 || figures.size() < 9) return web_rows_left_out("not measured (tests/web/bench.js failed)");
+
+    std::vector<Row> rows;
+    rows.push_back(Row{row_names[0], format("%.0f ms", figures["first_frame_ms"]), "", "", "", std::nullopt});
+    rows.push_back(Row{row_names[1], kib(figures["wasm_raw_bytes"]), kib(figures["wasm_gzipped_bytes"]) + " gzipped",
+                       format("%.2f ×", figures["wasm_gzipped_bytes"] / figures["wasm_raw_bytes"]), "", std::nullopt});
+    rows.push_back(Row{row_names[2], kib(figures["js_raw_bytes"]), kib(figures["js_gzipped_bytes"]) + " gzipped",
+                       format("%.2f ×", figures["js_gzipped_bytes"] / figures["js_raw_bytes"]), "", std::nullopt});
+    Row recognition{row_names[3], duration(figures["recognition_ms"] / 1000.0), "", "", "", std::nullopt};
+    if (native_recognition_s) {
+        recognition.reference = duration(*native_recognition_s) + " native";
+        recognition.ratio = format("%.2f ×", figures["recognition_ms"] / 1000.0 / *native_recognition_s);
+    }
+    rows.push_back(recognition);
+    const std::string over = format("over %.0f s", figures["rest_seconds"]);
+    for (const auto& [row, key] : {std::pair{4, "menu_rest_share"}, std::pair{5, "workbench_rest_share"}}) {
+        const double share = figures[key];
+        rows.push_back(Row{row_names[row], format("%.1f %% of a core", 100 * share), over, "", "≤ 2 %", share <= 0.02});
+    }
+    return rows;
+#else
+    (void)site;
+    (void)database;
+    (void)native_recognition_s;
+    return web_rows_left_out("left out (no window host in this build)");
+#endif
+}
+
+}  // namespace glyvanta::bench

@@ -1,0 +1,60 @@
+// Presenting the picture: only when it differs from the one shown (a
+// drawing, the background colour, or the driver's pointer shown, hidden or
+// moved), at most once a display refresh, and always through the palette
+// and the background colour with the driver's arrow drawn over it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/exchange.h"
+#include "platform/host.h"
+
+namespace glyvanta::hosts {
+
+class Presentation {
+public:
+    // The display's refresh period, the least time between two presentations.
+    void set_refresh_ms(std::uint32_t ms) { refresh_ms_ = ms; }
+    std::uint32_t refresh_ms() const { return refresh_ms_; }
+    // The shown picture is gone (the window resized, exposed, a new canvas):
+    // the next presentation must come whatever the program drew.
+    void must_redraw() { must_redraw_ = true; }
+    // Whether the shown picture differs from the program's picture now.
+    bool stale() const;
+    // Milliseconds until a stale picture may be presented (0: now).
+    std::uint32_t until_allowed(std::uint64_t now_ms) const;
+    // Whether a presentation is due now.
+    bool due(std::uint64_t now_ms) const { return stale() && until_allowed(now_ms) == 0; }
+    // Records that the program's picture as it is now has been presented.
+    void presented(std::uint64_t now_ms);
+
+private:
+    std::uint32_t refresh_ms_ = 16;
+    std::uint64_t last_ms_ = 0;
+    bool once_ = false;
+    bool must_redraw_ = true;
+    std::uint64_t version_ = 0;
+    bool pointer_ = false;
+    int pointer_x_ = 0;
+    int pointer_y_ = 0;
+};
+
+// The picture as shown, into `pixels` (640 × 480, row-major), each colour
+// packed by `pack(Rgb)`: the framebuffer through the palette and the
+// background colour, and, with `with_pointer`, the driver's arrow over it
+// while it is shown.
+template <typename Pixel, typename Pack>
+void compose_picture(Pixel* pixels, Pack pack, bool with_pointer) {
+    Pixel colours[platform::colour_count];
+    for (int k = 0; k < platform::colour_count; ++k) colours[k] = pack(platform::shown_colour(static_cast<std::uint8_t>(k)));
+    const std::uint8_t* fb = platform::framebuffer();
+    constexpr std::size_t count = static_cast<std::size_t>(platform::screen_width) * platform::screen_height;
+    for (std::size_t k = 0; k < count; ++k) pixels[k] = colours[fb[k] & 15];
+    if (with_pointer && platform::pointer_visible()) {
+        platform::draw_pointer_arrow(platform::pointer_x(), platform::pointer_y(), [&](int sx, int sy, platform::Rgb c) {
+            pixels[static_cast<std::size_t>(sy) * platform::screen_width + sx] = pack(c);
+        });
+    }
+}
+
+}  // namespace glyvanta::hosts

@@ -1,0 +1,380 @@
+// The page's side of the web host: the canvas, the page's input handed to
+// the program in order, the console panel, the files in IndexedDB and the
+// page's buttons.  Runs before the program's own module code.
+(function () {
+  'use strict';
+  const page = {};
+  Module.glyvanta = page;
+  const $ = (id) => document.getElementById(id);
+  const width = 640, height = 480;
+  const folder = '/glyvanta';
+  const files = ['DataBase.dat', 'UserData.dat'];
+
+  // ---- waiting ------------------------------------------------------------
+  // A turn for the page through a message channel costs far less than a
+  // timer, which a browser holds back to at least 4 ms.
+  const channel = new MessageChannel();
+  const turns = [];
+  channel.port1.onmessage = () => { const next = turns.shift(); if (next) next(); };
+  const nextTurn = (then) => { turns.push(then); channel.port2.postMessage(0); };
+  const inputWaiters = [];
+  const inputCame = () => { for (const wake of inputWaiters.splice(0)) wake(); };
+  // The timer ends this much before the deadline; turns take the rest.
+  const timerMargin = 2;
+
+  // Figures for the benchmarks: when the first frame came, how long the
+  // program has waited in all, and when it last opened and closed DataBase.dat.
+  const stats = { firstFrameMs: 0, waitedMs: 0, database: {} };
+  page.stats = stats;
+
+  page.wait = (ms, onInput, onFrame) => new Promise((resolve_) => {
+    const begun = performance.now();
+    const resolve = () => { stats.waitedMs += performance.now() - begun; resolve_(); };
+    if (ms <= 0) { nextTurn(resolve); return; }
+    const deadline = performance.now() + ms;
+    let done = false, timer = 0, frame = 0;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      if (frame) cancelAnimationFrame(frame);
+      const at = inputWaiters.indexOf(finish);
+      if (at >= 0) inputWaiters.splice(at, 1);
+      resolve();
+    };
+    const spin = () => {
+      if (done) return;
+      if (performance.now() >= deadline) finish(); else nextTurn(spin);
+    };
+    if (onFrame) frame = requestAnimationFrame(finish);
+    // A wait that input ends needs no precision: the timer alone ends it.
+    if (onInput) {
+      inputWaiters.push(finish);
+      timer = setTimeout(finish, ms);
+    } else if (ms > timerMargin) {
+      timer = setTimeout(spin, ms - timerMargin);
+    } else {
+      spin();
+    }
+  });
+
+  // ---- the canvas -----------------------------------------------------------
+  let context = null, image = null, graphics = false, arrowShown = false;
+  const canvas = () => $('screen');
+
+  page.startGraphics = () => {
+    if (!context) {
+      let made = null;
+      try { made = canvas().getContext('2d', { alpha: false }); } catch (e) { made = null; }
+      if (!made) return 'This browser has no 2D canvas';
+      context = made;
+      image = context.createImageData(width, height);
+    }
+    graphics = true;
+    document.body.classList.add('graphics');
+    fit();
+    if (lastPointer) sendPointer('move', lastPointer, 0);
+    canvas().focus();
+    return '';
+  };
+
+  page.stopGraphics = () => {
+    graphics = false;
+    arrowShown = false;
+    document.body.classList.remove('graphics', 'arrow');
+    if (context) { context.fillStyle = '#000'; context.fillRect(0, 0, width, height); }
+  };
+
+  page.present = (pixels, pointerShown) => {
+    image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
+    context.putImageData(image, 0, 0);
+    if (!stats.firstFrameMs) stats.firstFrameMs = performance.now();
+    if (!!pointerShown !== arrowShown) {
+      arrowShown = !!pointerShown;
+      document.body.classList.toggle('arrow', arrowShown);
+    }
+  };
+
+  // The largest whole-number scale at which the screen fits the page (or
+  // the full screen), centred.
+  const fit = () => {
+    if (!Module._glyvanta_web_fit_scale) return;
+    const full = document.fullscreenElement === $('stage');
+    const bar = full ? 0 : $('bar').offsetHeight;
+    const scale = Module._glyvanta_web_fit_scale(window.innerWidth, window.innerHeight - bar);
+    const style = canvas().style;
+    style.width = width * scale + 'px';
+    style.height = height * scale + 'px';
+  };
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+
+  const toggleFullScreen = () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if ($('stage').requestFullscreen) $('stage').requestFullscreen().catch(() => {});
+    canvas().focus();
+  };
+
+  // ---- pointer ----------------------------------------------------------------
+  const kinds = { move: 0, press: 1, release: 2 };
+  // Where the pointer was last seen, for a program that starts after it moved.
+  let lastPointer = null;
+  const sendPointer = (kind, event, button) => {
+    lastPointer = { clientX: event.clientX, clientY: event.clientY };
+    if (!Module._glyvanta_web_pointer) return;
+    const box = canvas().getBoundingClientRect();
+    Module._glyvanta_web_pointer(kinds[kind], event.clientX - box.left, event.clientY - box.top,
+                                 box.width, box.height, button);
+    inputCame();
+  };
+  const mouseBit = (button) => (button === 0 ? 1 : button === 2 ? 2 : button === 1 ? 4 : 0);
+
+  // A pen or one finger is the left button; a second finger makes it the
+  // right button until the fingers lift.
+  const touches = new Map();
+  let touchButton = 0;
+  // A mouse's buttons as the browser reports them with every pointer event
+  // (a second button pressed while one is held comes as a move).
+  let mouseButtons = 0;
+  const onMouse = (event) => {
+    const held = event.buttons & 7;
+    let pressed = false;
+    for (const bit of [1, 2, 4]) {
+      if ((held & bit) === (mouseButtons & bit)) continue;
+      sendPointer(held & bit ? 'press' : 'release', event, bit);
+      pressed = true;
+    }
+    mouseButtons = held;
+    if (!pressed) sendPointer('move', event, 0);
+  };
+
+  const onPointerDown = (event) => {
+    canvas().focus();
+    event.preventDefault();
+    if (event.pointerType === 'mouse') { onMouse(event); return; }
+    canvas().setPointerCapture(event.pointerId);
+    touches.set(event.pointerId, event);
+    if (touches.size === 1) {
+      touchButton = 1;
+      sendPointer('press', event, 1);
+    } else if (touches.size === 2 && touchButton === 1) {
+      // At the first finger, which goes on steering the pointer.
+      const first = touches.values().next().value;
+      sendPointer('release', first, 1);
+      touchButton = 2;
+      sendPointer('press', first, 2);
+    }
+  };
+  const onPointerMove = (event) => {
+    const moves = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
+    if (event.pointerType === 'mouse') {
+      if (moves.length > 1 && (event.buttons & 7) === mouseButtons) {
+        for (const move of moves) sendPointer('move', move, 0);
+      } else {
+        onMouse(event);
+      }
+      return;
+    }
+    if (!touches.has(event.pointerId)) return;
+    touches.set(event.pointerId, event);
+    if (touches.keys().next().value !== event.pointerId) return;
+    if (moves.length > 1) for (const move of moves) sendPointer('move', move, 0);
+    else sendPointer('move', event, 0);
+  };
+  const onPointerUp = (event) => {
+    if (event.pointerType === 'mouse') { onMouse(event); return; }
+    if (!touches.delete(event.pointerId)) return;
+    if (touches.size === 0 && touchButton) {
+      sendPointer('release', event, touchButton);
+      touchButton = 0;
+    }
+  };
+
+  // ---- keys -------------------------------------------------------------------
+  const consoleKeys = [];
+  let consoleWaiter = null;
+  page.consoleKey = () => new Promise((resolve) => {
+    if (consoleKeys.length) resolve(consoleKeys.shift()); else consoleWaiter = resolve;
+  });
+  const consoleCode = (key) => {
+    const named = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+    if (key in named) return named[key];
+    return key.length === 1 ? key.charCodeAt(0) & 255 : 0;
+  };
+  // Keys typed into the page's own buttons and fields never reach the program.
+  const forProgram = (event) => event.target === canvas() || event.target === document.body;
+
+  let screenshotKeyDown = false;
+  const onKeyDown = (event) => {
+    if (!forProgram(event)) return;
+    if (event.altKey && event.key === 'Enter') { event.preventDefault(); toggleFullScreen(); return; }
+    if (event.key === 'PrintScreen') {
+      event.preventDefault();
+      if (!screenshotKeyDown) page.screenshot();
+      screenshotKeyDown = true;
+      return;
+    }
+    if (!graphics) {
+      if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock'].includes(event.key)) return;
+      event.preventDefault();
+      const code = consoleCode(event.key);
+      if (consoleWaiter) { const wake = consoleWaiter; consoleWaiter = null; wake(code); } else consoleKeys.push(code);
+      return;
+    }
+    if (event.ctrlKey || event.metaKey || (event.altKey && !event.getModifierState('AltGraph'))) return;
+    if (Module.ccall && Module.ccall('glyvanta_web_key', 'number', ['string'], [event.key])) {
+      event.preventDefault();
+      inputCame();
+    }
+  };
+  const onKeyUp = (event) => {
+    if (event.key !== 'PrintScreen' || !forProgram(event)) return;
+    // Some systems hand the page only the release of PrtSc.
+    if (!screenshotKeyDown) page.screenshot();
+    screenshotKeyDown = false;
+  };
+
+  // ---- console ----------------------------------------------------------------
+  page.consoleWrite = (text) => { $('console').textContent += text; };
+  Module.print = (line) => page.consoleWrite(line + '\n');
+  Module.printErr = (line) => console.warn(line);
+
+  // ---- files ------------------------------------------------------------------
+  let changed = false;
+  let syncing = Promise.resolve();
+  page.filesChanged = () => changed;
+  // Writes the working folder through to IndexedDB; one synchronisation at a time.
+  page.syncFiles = () => {
+    changed = false;
+    syncing = syncing.then(() => new Promise((resolve) => {
+      FS.syncfs(false, (error) => {
+        if (error) console.warn('GLYVANTA: the files could not be saved', error);
+        resolve();
+      });
+    }));
+    return syncing;
+  };
+  const openFiles = () => FS.streams.filter((s) => s && s.path && s.path.startsWith(folder + '/')).length;
+  // A replacement waits until the program has no file open.
+  let pendingChange = null;
+  const applyPendingChange = () => {
+    if (!pendingChange || openFiles() > 0) return;
+    const change = pendingChange;
+    pendingChange = null;
+    change();
+    page.syncFiles().then(() => status(change.done));
+  };
+  const hookFiles = () => {
+    const moment = () => ({ at: performance.now(), waited: stats.waitedMs });
+    const open = FS.open;
+    FS.open = (...args) => {
+      const stream = open(...args);
+      if (stream.path === pathOf(files[0])) stats.database.opened = moment();
+      return stream;
+    };
+    const close = FS.close;
+    FS.close = (stream) => {
+      if (stream.path === pathOf(files[0])) stats.database.closed = moment();
+      const writing = (stream.flags & 3) !== 0;
+      const result = close(stream);
+      if (writing && stream.path && stream.path.startsWith(folder + '/')) changed = true;
+      applyPendingChange();
+      return result;
+    };
+  };
+  const pathOf = (name) => folder + '/' + name;
+  const exists = (name) => FS.analyzePath(pathOf(name)).exists;
+
+  const status = (text) => { $('status').textContent = text || ''; };
+  const download = (blob, name) => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  };
+  const downloadFile = (name) => {
+    if (!exists(name)) { status('There is no ' + name + ' yet.'); return; }
+    download(new Blob([FS.readFile(pathOf(name))], { type: 'application/octet-stream' }), name);
+  };
+  const change = (what, done) => { what.done = done; pendingChange = what; applyPendingChange(); };
+  const loadDatabase = async (file) => {
+    if (!file) return;
+    if (!confirm('Replace the templates with ' + file.name + '?')) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    change(() => FS.writeFile(pathOf(files[0]), bytes), 'DataBase.dat loaded from ' + file.name + '.');
+  };
+  const startOver = () => {
+    if (!confirm('Delete DataBase.dat and UserData.dat?')) return;
+    change(() => { for (const name of files) if (exists(name)) FS.unlink(pathOf(name)); }, 'Both files deleted.');
+  };
+
+  // The screen without the pointer, as GLYVANTA-0001.png, ... counted within the page.
+  page.screenshot = () => {
+    if (!Module._glyvanta_web_screenshot_pixels) return;
+    const pixels = Module._glyvanta_web_screenshot_pixels();
+    const name = UTF8ToString(Module._glyvanta_web_screenshot_name());
+    const shot = document.createElement('canvas');
+    shot.width = width;
+    shot.height = height;
+    const shotContext = shot.getContext('2d');
+    const data = shotContext.createImageData(width, height);
+    data.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
+    shotContext.putImageData(data, 0, 0);
+    shot.toBlob((blob) => download(blob, name), 'image/png');
+    canvas().focus();
+  };
+
+  // ---- start and end ----------------------------------------------------------
+  page.ended = (status_) => {
+    document.body.classList.add('ended');
+    page.exitStatus = status_;
+    $('start-again').focus();
+  };
+
+  const haltWithoutGraphics = (reason) => {
+    page.consoleWrite('Graphics error: ' + reason + '\nPress any key to halt:');
+    document.addEventListener('keydown', () => page.ended(1), { once: true });
+  };
+
+  Module.preRun = (Module.preRun || []).concat([() => {
+    FS.mkdir(folder);
+    FS.mount(IDBFS, {}, folder);
+    FS.chdir(folder);
+    hookFiles();
+    addRunDependency('glyvanta-files');
+    FS.syncfs(true, (error) => {
+      if (error) console.warn('GLYVANTA: the saved files could not be read', error);
+      removeRunDependency('glyvanta-files');
+    });
+  }]);
+  Module.onRuntimeInitialized = () => fit();
+  Module.onAbort = (what) => page.consoleWrite('\n' + what + '\n');
+
+  const wire = () => {
+    const screen = canvas();
+    screen.addEventListener('pointerdown', onPointerDown);
+    screen.addEventListener('pointermove', onPointerMove);
+    screen.addEventListener('pointerup', onPointerUp);
+    screen.addEventListener('pointercancel', onPointerUp);
+    screen.addEventListener('contextmenu', (event) => event.preventDefault());
+    document.addEventListener('keydown', onKeyDown);
+    document.addEventListener('keyup', onKeyUp);
+    $('fullscreen').addEventListener('click', toggleFullScreen);
+    $('screenshot').addEventListener('click', () => page.screenshot());
+    $('download-db').addEventListener('click', () => downloadFile(files[0]));
+    $('download-user').addEventListener('click', () => downloadFile(files[1]));
+    $('load-db').addEventListener('click', () => $('load-file').click());
+    $('load-file').addEventListener('change', (event) => {
+      loadDatabase(event.target.files[0]);
+      event.target.value = '';
+    });
+    $('start-over').addEventListener('click', startOver);
+    $('start-again').addEventListener('click', () => location.reload());
+    screen.focus();
+    if (typeof WebAssembly !== 'object') haltWithoutGraphics('This browser has no WebAssembly');
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', wire); else wire();
+})();

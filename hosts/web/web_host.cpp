@@ -1,0 +1,235 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "hosts/common/screen_geometry.h"
+#include "platform/pc_keys.h"
+#include "platform/screenshot_file.h"
+
+namespace glyvanta::web {
+
+namespace {
+
+// A colour as the canvas's image data holds it: R, G, B, A bytes in memory.
+std::uint32_t rgba(platform::Rgb c) {
+    return 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | c.r;
+}
+
+// ---- the page's side (hosts/web/page.js) ---------------------------------------
+
+EM_JS(char*, page_start_graphics, (), {
+    const reason = Module.glyvanta.startGraphics();
+    if (!reason) return 0;
+    const size = lengthBytesUTF8(reason) + 1;
+    const text = _malloc(size);
+    stringToUTF8(reason, text, size);
+    return text;
+});
+EM_JS(void, page_stop_graphics, (), { Module.glyvanta.stopGraphics(); });
+EM_JS(void, page_present, (const std::uint8_t* rgba, int pointer_shown),
+      { Module.glyvanta.present(rgba, pointer_shown); });
+EM_JS(void, page_console_write, (const char* text, int length),
+      { Module.glyvanta.consoleWrite(UTF8ToString(text, length)); });
+EM_JS(void, page_ended, (int status), { Module.glyvanta.ended(status); });
+EM_JS(int, page_files_changed, (), { return Module.glyvanta.filesChanged() ? 1 : 0; });
+// Waits `ms` milliseconds, or less: until input comes when `on_input`, until
+// the next display frame when `on_frame`.  0 only gives the page its turn.
+EM_ASYNC_JS(void, page_wait, (double ms, int on_input, int on_frame),
+            { await Module.glyvanta.wait(ms, on_input, on_frame); });
+EM_ASYNC_JS(void, page_sync_files, (), { await Module.glyvanta.syncFiles(); });
+EM_ASYNC_JS(int, page_console_key, (), { return await Module.glyvanta.consoleKey(); });
+// The program has ended: it stays suspended until the page is left or reloaded.
+EM_ASYNC_JS(void, page_halt, (), { await new Promise(() => {}); });
+
+WebHost* the_host = nullptr;
+
+// How long an idle poll waits for input when the picture is shown as it is
+// (a stale picture ends the wait at the next display frame).
+constexpr double idle_wait_ms = 100;
+
+}  // namespace
+
+WebHost::WebHost() : pixels_(static_cast<std::size_t>(platform::screen_width) * platform::screen_height) {
+    the_host = this;
+}
+
+std::string WebHost::start_graphics() {
+    if (char* reason = page_start_graphics()) {
+        std::string text = reason;
+        std::free(reason);
+        return text;
+    }
+    graphics_ = true;
+    presentation_.must_redraw();
+    return {};
+}
+
+void WebHost::stop_graphics() {
+    graphics_ = false;
+    page_stop_graphics();
+}
+
+std::uint64_t WebHost::now_ms() { return static_cast<std::uint64_t>(emscripten_get_now()); }
+
+// ---- waiting --------------------------------------------------------------------
+
+void WebHost::step(bool stop_at_button) {
+    if (page_files_changed()) page_sync_files();
+    idle_poll_ = !take_events(stop_at_button);
+    present_if_due();
+}
+
+void WebHost::pause(std::uint32_t ms) {
+    const std::uint64_t deadline = now_ms() + ms;
+    for (;;) {
+        step();
+        const std::uint64_t now = now_ms();
+        if (now >= deadline) break;
+        std::uint64_t wait = deadline - now;
+        if (graphics_ && presentation_.stale())
+            wait = std::min<std::uint64_t>(wait, std::max<std::uint32_t>(presentation_.until_allowed(now), 1));
+        page_wait(static_cast<double>(wait), 0, 0);
+    }
+}
+
+void WebHost::pump() { step(); }
+
+void WebHost::wait_input(std::uint32_t max_ms) {
+    step();
+    page_wait(static_cast<double>(max_ms), 1, graphics_ && presentation_.stale());
+    step();
+}
+
+// A poll gives the page its turn, so that the page's events come in; a poll
+// that follows one which found nothing new waits for the next input (or the
+// next display frame, while the picture waits to be presented), so that the
+// screens' polling loops leave the processor idle.
+void WebHost::poll_tick() {
+    if (idle_poll_)
+        page_wait(idle_wait_ms, 1, graphics_ && presentation_.stale());
+    else
+        page_wait(0, 0, 0);
+    step(true);
+}
+
+// ---- events ---------------------------------------------------------------------
+
+void WebHost::queue(PageEvent event) { events_.push_back(std::move(event)); }
+
+bool WebHost::take_events(bool stop_at_button) {
+    auto next = [this]() -> std::optional<PageEvent> {
+        if (events_.empty()) return std::nullopt;
+        PageEvent event = std::move(events_.front());
+        events_.pop_front();
+        return event;
+    };
+    return hosts::handle_pending(next, [this](const PageEvent& event) { return take_event(event); }, stop_at_button);
+}
+
+bool WebHost::take_event(const PageEvent& event) {
+    if (const auto* pointer = std::get_if<hosts::PointerEvent>(&event)) return hosts::apply(pointer_, *pointer);
+    if (const auto* key = std::get_if<platform::Key>(&event))
+        platform::press_key(*key);
+    else
+        platform::type_text(std::get<std::string>(event));
+    return false;
+}
+
+// ---- presenting -----------------------------------------------------------------
+
+void WebHost::present_if_due() {
+    if (graphics_ && presentation_.due(now_ms())) present();
+}
+
+void WebHost::present() {
+    hosts::compose_picture(pixels_.data(), rgba, true);
+    page_present(reinterpret_cast<const std::uint8_t*>(pixels_.data()), platform::pointer_visible() ? 1 : 0);
+    presentation_.presented(now_ms());
+}
+
+const std::uint8_t* WebHost::screenshot_pixels() {
+    static std::vector<std::uint32_t> shot(pixels_.size());
+    hosts::compose_picture(shot.data(), rgba, false);
+    return reinterpret_cast<const std::uint8_t*>(shot.data());
+}
+
+std::string WebHost::next_screenshot_name() { return platform::screenshot_name(++screenshots_).string(); }
+
+// ---- console --------------------------------------------------------------------
+
+void WebHost::console_write(std::string_view text) {
+    page_console_write(text.data(), static_cast<int>(text.size()));
+}
+
+// A key typed on the page while there is no display.
+int WebHost::console_read_key() {
+    if (page_files_changed()) page_sync_files();
+    return page_console_key();
+}
+
+void WebHost::end_program(int status) {
+    std::fflush(nullptr);
+    page_sync_files();
+    graphics_ = false;
+    page_ended(status);
+    page_halt();
+    std::abort();
+}
+
+}  // namespace glyvanta::web
+
+// ---- called by the page ---------------------------------------------------------------
+
+using glyvanta::hosts::PointerEvent;
+
+extern "C" {
+
+// A pointer event at (x, y) in the canvas's CSS pixels, the canvas being
+// width × height of them.  kind: 0 move, 1 press, 2 release; button: its bit.
+EMSCRIPTEN_KEEPALIVE void glyvanta_web_pointer(int kind, double x, double y, double width, double height,
+                                               int button) {
+    if (!glyvanta::web::the_host) return;
+    const glyvanta::hosts::Letterbox box{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    const int sx = glyvanta::hosts::screen_x(box, static_cast<int>(std::floor(x)));
+    const int sy = glyvanta::hosts::screen_y(box, static_cast<int>(std::floor(y)));
+    const PointerEvent::Kind kinds[] = {PointerEvent::move, PointerEvent::press, PointerEvent::release};
+    glyvanta::web::the_host->queue(PointerEvent{kinds[kind], sx, sy, static_cast<std::uint16_t>(button)});
+}
+
+// A key press on the canvas: `name` as the browser names the key.  Returns
+// whether the program takes it (the page then keeps the browser from acting
+// on it).
+EMSCRIPTEN_KEEPALIVE int glyvanta_web_key(const char* name) {
+    if (!glyvanta::web::the_host) return 0;
+    const std::string_view key = name;
+    if (const std::optional<glyvanta::platform::Key> program = glyvanta::platform::key_named(key)) {
+        glyvanta::web::the_host->queue(*program);
+        return 1;
+    }
+    // A typed character is named by itself: one code point.
+    std::size_t length = 0;
+    for (unsigned char c : key) length += (c & 0xC0) != 0x80;
+    if (length != 1) return 0;
+    glyvanta::web::the_host->queue(std::string(key));
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int glyvanta_web_fit_scale(int width, int height) {
+    return glyvanta::hosts::opening_scale(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* glyvanta_web_screenshot_pixels() {
+    return glyvanta::web::the_host ? glyvanta::web::the_host->screenshot_pixels() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* glyvanta_web_screenshot_name() {
+    static std::string name;
+    name = glyvanta::web::the_host ? glyvanta::web::the_host->next_screenshot_name() : std::string();
+    return name.c_str();
+}
+
+}  // extern "C"

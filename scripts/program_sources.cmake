@@ -1,0 +1,39 @@
+# The program's sources, layer by layer (docs/ARCHITECTURE.md): the one list
+# that the native build (the top CMakeLists.txt) and the web page
+# (hosts/web) both compile.
+get_filename_component(glyvanta_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+set(GLYVANTA_PLATFORM_SOURCES
+  ${glyvanta_root}/platform/console.cpp
+  ${glyvanta_root}/platform/graphics.cpp
+  ${glyvanta_root}/platform/keyboard.cpp
+  ${glyvanta_root}/platform/mouse_driver.cpp
+  ${glyvanta_root}/platform/png.cpp
+  ${glyvanta_root}/platform/reset.cpp
+  ${glyvanta_root}/platform/rest_ladder.cpp
+  ${glyvanta_root}/platform/screenshot_file.cpp
+  ${glyvanta_root}/platform/text.cpp)
+set(GLYVANTA_COMMON_SOURCES
+  ${glyvanta_root}/common/frame.cpp
+  ${glyvanta_root}/common/globals.cpp
+  ${glyvanta_root}/common/mouse.cpp)
+set(GLYVANTA_WORKBENCH_SOURCES
+  ${glyvanta_root}/recog/capture.cpp
+  ${glyvanta_root}/recog/database.cpp
+  ${glyvanta_root}/recog/database_check.cpp
+  ${glyvanta_root}/recog/event_loop.cpp
+  ${glyvanta_root}/recog/layout.cpp
+  ${glyvanta_root}/recog/messages.cpp
+  ${glyvanta_root}/recog/recognition.cpp
+  ${glyvanta_root}/recog/store.cpp
+  ${glyvanta_root}/recog/teach.cpp
+  ${glyvanta_root}/recog/teach_prompt.cpp
+  ${glyvanta_root}/recog/workbench.cpp)
+set(GLYVANTA_MENUS_SOURCES
+  ${glyvanta_root}/welcome/info_screens.cpp
+  ${glyvanta_root}/welcome/menu.cpp)
+set(GLYVANTA_SPINE_SOURCES
+  ${glyvanta_root}/shell/main.cpp
+  ${glyvanta_root}/shell/screens.cpp)
+set(GLYVANTA_PROGRAM_SOURCES ${GLYVANTA_PLATFORM_SOURCES} ${GLYVANTA_COMMON_SOURCES} ${GLYVANTA_WORKBENCH_SOURCES}
+  ${GLYVANTA_MENUS_SOURCES} ${GLYVANTA_SPINE_SOURCES})

@@ -1,0 +1,74 @@
+// What the browser tests share: the page served from 127.0.0.1, Debian's
+// Chromium driven through puppeteer-core, and the canvas read back as pixels.
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const width = 640, height = 480;
+
+// Serves `folder` on a free port of 127.0.0.1; resolves to { url, stop }.
+function serve(folder) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
+                         { cwd: folder, stdio: ['ignore', 'pipe', 'ignore'] });
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const port = /port (\d+)/.exec(said);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+    });
+    server.on('exit', (code) => reject(new Error(`the web server stopped (${code})`)));
+  });
+}
+
+const chromium = process.env.GLYVANTA_CHROMIUM || '/usr/bin/chromium';
+
+// A headless Chromium with a profile of its own (so its IndexedDB starts empty).
+async function launch(options = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'glyvanta-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--headless=new', '--disable-gpu', '--no-first-run', '--disable-dev-shm-usage',
+           '--autoplay-policy=no-user-gesture-required', ...(options.args || [])],
+    defaultViewport: options.viewport || { width: 1024, height: 768 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => { await close(); fs.rmSync(profile, { recursive: true, force: true }); };
+  return browser;
+}
+
+// A page of the browser that downloads into `folder`.
+async function openPage(browser, url, folder) {
+  const page = await browser.newPage();
+  if (folder) {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  }
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.goto(url);
+  return page;
+}
+
+// The canvas as RGB bytes, 640 × 480 × 3.
+async function canvasPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let k = 0; k < data.length; k += 4) text += String.fromCharCode(data[k], data[k + 1], data[k + 2]);
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// Waits until `test()` in the page is true, checking at each display frame.
+function until(page, test, ...args) {
+  return page.waitForFunction(test, { polling: 'raf', timeout: 120000 }, ...args);
+}
+
+module.exports = { serve, launch, openPage, canvasPixels, until, width, height };
