@@ -181,7 +181,7 @@ std::string WindowHost::start_graphics() {
 
     window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                platform::screen_width * scale, platform::screen_height * scale,
-                               SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) {
         std::string message = sdl_error("The window could not be created");
         destroy_window();
@@ -197,6 +197,9 @@ std::string WindowHost::start_graphics() {
         return message;
     }
     SDL_SetWindowMinimumSize(window_, platform::screen_width / 4, platform::screen_height / 4);
+    // Shown only now: choosing the renderer may have made SDL replace the
+    // window by one of its own kind, and nobody should have seen the first.
+    SDL_ShowWindow(window_);
     SDL_StartTextInput();
     const WindowSystemLink link = window_system_link(window_);
     input_fd_ = link.fd;
@@ -490,11 +493,15 @@ int WindowHost::console_read_key() {
 #endif
 }
 
+// The end of the process gives the window and the display connection back.
+// Taking the video system down first could race with the graphics driver's
+// threads when the window is closed while they are still starting (the
+// program then ended with status 1 instead of its own); nothing of the
+// program's is lost by leaving it to the system, since every stream is
+// flushed here and the files are closed after each action.
 void WindowHost::end_program(int status) {
     std::fflush(nullptr);
-    destroy_window();
-    SDL_Quit();
-    std::exit(status);
+    std::_Exit(status);
 }
 
 }  // namespace glyvanta::window

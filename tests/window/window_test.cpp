@@ -313,7 +313,7 @@ TEST_F(RealWindow, TheCloseButtonEndsTheProgramDuringTheOpeningScreen) {
     const std::optional<WindowId> window = display_->find_window("GLYVANTA");
     ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
     ASSERT_TRUE(display_->close_window(*window));
-    EXPECT_EQ(glyvanta->wait(), 0);
+    EXPECT_EQ(glyvanta->wait(), 0) << glyvanta->output();
 }
 
 // ---- without any display --------------------------------------------------------
