@@ -24,7 +24,19 @@ function serve(folder) {
   });
 }
 
-const chromium = process.env.GLYVANTA_CHROMIUM || '/usr/bin/chromium';
+// Debian's chromium, or the one GLYVANTA_CHROMIUM names; else the first
+// chromium on PATH.
+function findChromium() {
+  if (process.env.GLYVANTA_CHROMIUM) return process.env.GLYVANTA_CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(folder, 'chromium');
+    if (folder && fs.existsSync(candidate)) return candidate;
+  }
+  return '/usr/bin/chromium';
+}
+const chromium = findChromium();
+// Chromium's sandbox refuses to start as root; for everyone else it stays on.
+const sandboxFlags = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 
 // A headless Chromium with a profile of its own (so its IndexedDB starts empty).
 async function launch(options = {}) {
@@ -33,7 +45,9 @@ async function launch(options = {}) {
     executablePath: chromium,
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--headless=new', '--disable-gpu', '--no-first-run', '--disable-dev-shm-usage',
+    // Nothing of Chromium's own goes out to the network: the page is all there is.
+    args: [...sandboxFlags, '--headless=new', '--disable-gpu', '--no-first-run', '--disable-dev-shm-usage',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
            '--autoplay-policy=no-user-gesture-required', ...(options.args || [])],
     defaultViewport: options.viewport || { width: 1024, height: 768 },
   });
