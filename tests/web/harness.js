@@ -9,7 +9,8 @@ const puppeteer = require('puppeteer-core');
 
 const width = 640, height = 480;
 
-// Serves `folder` on a free port of 127.0.0.1; resolves to { url, stop }.
+// Serves `folder` over HTTP on 127.0.0.1, at an address the system picks;
+// resolves to { url, stop } once the server says where it listens.
 function serve(folder) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
@@ -17,8 +18,9 @@ function serve(folder) {
     let said = '';
     server.stdout.on('data', (chunk) => {
       said += chunk;
-      const port = /port (\d+)/.exec(said);
-      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+      // "Serving HTTP on 127.0.0.1 … (http://127.0.0.1:NNNN/) …"
+      const address = /\((http:\/\/127\.0\.0\.1:\d+\/)\)/.exec(said);
+      if (address) resolve({ url: address[1], stop: () => server.kill() });
     });
     server.on('exit', (code) => reject(new Error(`the web server stopped (${code})`)));
   });
