@@ -58,11 +58,26 @@ async function launch(options = {}) {
   return browser;
 }
 
-// A page of the browser that downloads into `folder`.
+// A page of the browser that downloads into `folder`.  page.downloaded(name)
+// resolves to the file's path once Chromium says the download of `name` is
+// complete (the file exists, empty, before that).
 async function openPage(browser, url, folder) {
   const page = await browser.newPage();
   if (folder) {
     const session = await page.createCDPSession();
+    const names = new Map();
+    const waiting = [];
+    session.on('Browser.downloadWillBegin', (event) => names.set(event.guid, event.suggestedFilename));
+    session.on('Browser.downloadProgress', (event) => {
+      if (event.state !== 'completed') return;
+      const name = names.get(event.guid);
+      for (let k = waiting.length - 1; k >= 0; --k) {
+        if (waiting[k].name !== name) continue;
+        waiting[k].resolve(path.join(folder, name));
+        waiting.splice(k, 1);
+      }
+    });
+    page.downloaded = (name) => new Promise((resolve) => waiting.push({ name, resolve }));
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
   }
   page.on('dialog', (dialog) => dialog.accept());

@@ -40,18 +40,26 @@ async function withPage(body, options = {}) {
   }
 }
 
-// Clicks a button of the page and waits for the file it downloads.
-async function download(page, folder, button, name) {
+// Does `act` and waits until the page has downloaded `name` whole; its bytes.
+async function downloadOf(page, folder, name, act) {
   const file = path.join(folder, name);
   if (fs.existsSync(file)) fs.unlinkSync(file);
-  await page.click(button);
-  await page.waitForFunction(() => true, { timeout: 1000 });
-  const deadline = Date.now() + 20000;
-  while (!fs.existsSync(file)) {
-    if (Date.now() > deadline) throw new Error(`${name} was not downloaded`);
-    await new Promise((resolve) => setImmediate(resolve));
+  const done = page.downloaded(name);
+  await act();
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${name} was not downloaded`)), 20000);
+  });
+  try {
+    return fs.readFileSync(await Promise.race([done, late]));
+  } finally {
+    clearTimeout(timer);
   }
-  return fs.readFileSync(file);
+}
+
+// Clicks a button of the page and waits for the file it downloads.
+function download(page, folder, button, name) {
+  return downloadOf(page, folder, name, () => page.click(button));
 }
 
 function assert(condition, message) {
@@ -149,13 +157,8 @@ test('screenshots come as GLYVANTA-0001.png, GLYVANTA-0002.png: the screen witho
     assert(count === 0, `the screenshot differs from the menu in ${count} pixels`);
     assert(differing(shot.rgb, menu.pixels, []) > 0, 'the screenshot shows the pointer');
     await page.focus('#screen');
-    const second = path.join(downloads, 'GLYVANTA-0002.png');
-    await page.keyboard.press('PrintScreen');
-    const deadline = Date.now() + 20000;
-    while (!fs.existsSync(second)) {
-      if (Date.now() > deadline) throw new Error('PrtSc downloaded no GLYVANTA-0002.png');
-      await new Promise((resolve) => setImmediate(resolve));
-    }
+    const second = await downloadOf(page, downloads, 'GLYVANTA-0002.png', () => page.keyboard.press('PrintScreen'));
+    assert((await decodePng(page, second)).width === 640, 'PrtSc downloaded no picture of the screen');
   });
 });
 
