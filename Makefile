@@ -19,7 +19,7 @@ all: build
 
 # Every package any target below needs.
 deps:
-	@sh scripts/install-deps.sh run test bench fuzz deb web
+	@sh scripts/install-deps.sh run test bench fuzz deb web web-test
 
 # The build folder with the tests (make test) or without them (make run,
 # make install): the same folder, configured each time for what comes next.
@@ -118,7 +118,8 @@ web-serve: web
 	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 8000
 
 # puppeteer-core from the lock file, which downloads no browser.
-web-node: deps-web
+web-node:
+	@sh scripts/install-deps.sh run web web-test
 	cd $(WEB_TESTS) && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
 
 test-web: build web web-node

@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh GROUP...
 # Each GROUP names a list scripts/deps/GROUP.txt, one package a line, `#`
 # starting a comment: run (build and run glyvanta and glyvanta-db), test,
-# bench, fuzz, deb, web.
+# bench, fuzz, deb, web (building the page), web-test (testing it).
 set -eu
 
 if [ "$#" -eq 0 ]; then
