@@ -19,16 +19,11 @@ namespace glyvanta {
 namespace {
 
 constexpr std::size_t console_line_capacity = 127;
-constexpr std::uint8_t key_enter = 13;
-constexpr std::uint8_t key_backspace = 8;
 
-struct Key {
-    std::uint8_t ascii;
-    std::uint8_t scan;
-};
+using platform::KeyCode;
 
 struct Console {
-    std::deque<Key> type_ahead;
+    std::deque<KeyCode> type_ahead;
     // getch hands an extended key over as 0 and then its scan code.
     int pending_scan = -1;
     // What standard input still holds of the line last completed.
@@ -46,14 +41,14 @@ Console& console() {
 bool key_ready() { return console().pending_scan >= 0 || !console().type_ahead.empty(); }
 
 // Waits until the type-ahead buffer holds a key and takes it.
-Key take_key() {
+KeyCode take_key() {
     auto& c = console();
     while (c.type_ahead.empty()) {
         platform::host().pump();
         if (!c.type_ahead.empty()) break;
         platform::host().wait_input(50);
     }
-    Key key = c.type_ahead.front();
+    KeyCode key = c.type_ahead.front();
     c.type_ahead.pop_front();
     return key;
 }
@@ -63,11 +58,13 @@ Key take_key() {
 // extended keys are ignored, and Enter completes the line.
 void read_console_line() {
     auto& c = console();
+    const std::uint8_t enter = platform::key_code(platform::Key::enter).ascii;
+    const std::uint8_t backspace = platform::key_code(platform::Key::backspace).ascii;
     std::string line;
     for (;;) {
-        Key key = take_key();
-        if (key.ascii == key_enter) break;
-        if (key.ascii == key_backspace) {
+        KeyCode key = take_key();
+        if (key.ascii == enter) break;
+        if (key.ascii == backspace) {
             if (!line.empty()) line.pop_back();
             continue;
         }
@@ -95,7 +92,7 @@ Host& host() { return *console().host; }
 bool push_key(std::uint8_t ascii, std::uint8_t scan) {
     auto& c = console();
     if (c.type_ahead.size() >= platform::type_ahead_size) return false;
-    c.type_ahead.push_back(glyvanta::Key{ascii, scan});
+    c.type_ahead.push_back(KeyCode{ascii, scan});
     return true;
 }
 
@@ -134,7 +131,7 @@ int getch() {
         int key = platform::host().console_read_key();
         return key < 0 ? 0 : key;
     }
-    Key key = take_key();
+    KeyCode key = take_key();
     if (key.ascii == 0) c.pending_scan = key.scan;
     return key.ascii;
 }

@@ -1,6 +1,7 @@
 // What the platform asks of the host that stands under it: a display, a
-// clock, input and a console.  Two hosts exist, the desktop window and the
-// headless twin the tests drive; the program's own code never sees either.
+// clock, input and a console.  Three hosts exist, the desktop window, the
+// web page and the headless twin the tests drive; the program's own code
+// never sees any of them.
 //
 // What hosts and tests read from the platform or feed into it (the
 // framebuffer, the pointer the driver draws, the type-ahead buffer, PNG

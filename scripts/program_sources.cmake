@@ -3,6 +3,12 @@
 # (hosts/web) both compile.
 get_filename_component(glyvanta_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
+# The compile options of GCC, Clang and emscripten for both builds: every
+# warning on, and floating point exactly IEEE single precision as written (no
+# fast-math, no fused multiply-add contraction), so that the native program
+# and the web page compute identical results.
+set(GLYVANTA_GCC_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wimplicit-fallthrough -ffp-contract=off -fno-fast-math)
+
 set(GLYVANTA_PLATFORM_SOURCES
   ${glyvanta_root}/platform/console.cpp
   ${glyvanta_root}/platform/graphics.cpp

@@ -4,10 +4,10 @@
 // and the background colour with the driver's arrow drawn over it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/exchange.h"
-#include "platform/host.h"
 
 namespace glyvanta::hosts {
 
@@ -25,6 +25,14 @@ public:
     std::uint32_t until_allowed(std::uint64_t now_ms) const;
     // Whether a presentation is due now.
     bool due(std::uint64_t now_ms) const { return stale() && until_allowed(now_ms) == 0; }
+    // How long a wait of `us` microseconds may last: no longer than a stale
+    // picture may wait for its presentation, though never shorter than
+    // `floor_us` on that account.
+    std::uint64_t wait_limit_us(std::uint64_t now_ms, std::uint64_t us, std::uint64_t floor_us) const;
+    // The same in milliseconds, with a floor of one millisecond.
+    std::uint32_t wait_limit_ms(std::uint64_t now_ms, std::uint32_t ms) const {
+        return static_cast<std::uint32_t>(wait_limit_us(now_ms, std::uint64_t{ms} * 1000, 1000) / 1000);
+    }
     // Records that the program's picture as it is now has been presented.
     void presented(std::uint64_t now_ms);
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "hosts/common/presentation.h"
 #include "platform/exchange.h"
 #include "shell/shell.h"
 
@@ -121,9 +122,8 @@ std::vector<std::uint8_t> HeadlessHost::snapshot() const {
 }
 
 std::vector<platform::Rgb> HeadlessHost::shown_picture() {
-    const std::uint8_t* fb = platform::framebuffer();
     std::vector<platform::Rgb> picture(static_cast<std::size_t>(platform::screen_width) * platform::screen_height);
-    for (std::size_t k = 0; k < picture.size(); ++k) picture[k] = platform::shown_colour(fb[k]);
+    hosts::compose_picture(picture.data(), [](platform::Rgb c) { return c; }, false);
     return picture;
 }
 

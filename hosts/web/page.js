@@ -127,7 +127,6 @@
                                  box.width, box.height, button);
     inputCame();
   };
-  const mouseBit = (button) => (button === 0 ? 1 : button === 2 ? 2 : button === 1 ? 4 : 0);
 
   // A pen or one finger is the left button; a second finger makes it the
   // right button until the fingers lift.

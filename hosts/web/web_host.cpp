@@ -89,9 +89,8 @@ void WebHost::pause(std::uint32_t ms) {
         step();
         const std::uint64_t now = now_ms();
         if (now >= deadline) break;
-        std::uint64_t wait = deadline - now;
-        if (graphics_ && presentation_.stale())
-            wait = std::min<std::uint64_t>(wait, std::max<std::uint32_t>(presentation_.until_allowed(now), 1));
+        std::uint32_t wait = static_cast<std::uint32_t>(deadline - now);
+        if (graphics_) wait = presentation_.wait_limit_ms(now, wait);
         page_wait(static_cast<double>(wait), 0, 0);
     }
 }

@@ -59,7 +59,6 @@ private:
     platform::PointerSample pointer_;
     bool graphics_ = false;
     bool idle_poll_ = false;
-    bool system_cursor_hidden_ = false;
     unsigned screenshots_ = 0;
 };
 

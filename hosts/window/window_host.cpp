@@ -317,8 +317,8 @@ void WindowHost::end_if_quit_asked() {
 
 std::uint32_t WindowHost::next_rest_us() const {
     const std::uint32_t rest = ladder_.rest_us();
-    if (!picture_stale()) return rest;
-    return std::min(rest, std::max(until_present_allowed() * 1000, platform::RestLadder::shortest_us));
+    if (!window_) return rest;
+    return static_cast<std::uint32_t>(presentation_.wait_limit_us(steady_ms(), rest, platform::RestLadder::shortest_us));
 }
 
 // Rests for `rest_us`; returns whether input may have come.
@@ -338,7 +338,7 @@ bool WindowHost::rest_for_input(std::uint32_t rest_us) {
 }
 
 void WindowHost::wait_event(std::uint32_t ms) {
-    if (picture_stale()) ms = std::min(ms, std::max<std::uint32_t>(until_present_allowed(), 1));
+    if (window_) ms = presentation_.wait_limit_ms(steady_ms(), ms);
     if (ms == 0) return;
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(ms, 1u << 30)));
 }
@@ -425,12 +425,8 @@ void WindowHost::close_program() { end_program(0); }
 
 // ---- presenting ---------------------------------------------------------------
 
-bool WindowHost::picture_stale() const { return window_ && presentation_.stale(); }
-
-std::uint32_t WindowHost::until_present_allowed() const { return presentation_.until_allowed(steady_ms()); }
-
 void WindowHost::present_if_due() {
-    if (picture_stale() && until_present_allowed() == 0) present();
+    if (window_ && presentation_.due(steady_ms())) present();
 }
 
 void WindowHost::present() {

@@ -54,10 +54,6 @@ private:
     void toggle_full_screen();
     [[noreturn]] void close_program();
 
-    // Whether the shown picture differs from the program's picture now.
-    bool picture_stale() const;
-    // Milliseconds until a stale picture may be presented (0: now).
-    std::uint32_t until_present_allowed() const;
     // Presents a stale picture unless the last presentation was less than a
     // display refresh ago.
     void present_if_due();
