@@ -28,7 +28,16 @@ std::FILE* opened_unbuffered(std::FILE* stream) {
 
 std::FILE* open_for_append(const char* name) { return opened_unbuffered(std::fopen(name, "a+b")); }
 
-std::FILE* open_for_reading(const char* name) { return opened_unbuffered(std::fopen(name, "rb")); }
+std::FILE* open_for_reading(const char* name) {
+    // Opening a FIFO to read waits for a writer, perhaps for ever: it is
+    // refused before it is opened.
+    std::error_code error;
+    if (std::filesystem::status(name, error).type() == std::filesystem::file_type::fifo) {
+        errno = ESPIPE;
+        return nullptr;
+    }
+    return opened_unbuffered(std::fopen(name, "rb"));
+}
 
 void close_stream(std::FILE*& stream) {
     if (stream) std::fclose(stream);

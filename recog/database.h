@@ -43,7 +43,9 @@ std::FILE* open_for_reading(const char* name);
 // their own, and each append reaches the system in one write.  Both fail,
 // with errno ESPIPE where the system says so, on a file that cannot be read
 // again from its start (a pipe, a FIFO, a terminal): its reads may wait for
-// ever, and the records cannot be read twice.
+// ever, and the records cannot be read twice.  open_for_reading refuses a
+// FIFO before opening it, since opening one to read waits for a writer.
+
 // Closes a stream the program holds and forgets it.
 void close_stream(std::FILE*& stream);
 

@@ -52,16 +52,18 @@ private:
 TEST(Pipes, AreRefusedByEveryCommandWithoutAnswering) {
     test_support::TempWorkDir dir;
     write_file("shot.png", "");
+    // A FIFO nobody writes to, which a reader that opened it would wait on
+    // for ever, and one with a writer held at its other end.
     ASSERT_EQ(mkfifo("fifo.dat", 0644), 0);
-    // A writer at the FIFO's other end, so that opening it does not wait.
-    const int writer = open("fifo.dat", O_RDWR);
+    ASSERT_EQ(mkfifo("written.dat", 0644), 0);
+    const int writer = open("written.dat", O_RDWR);
     ASSERT_GE(writer, 0);
     const std::vector<std::vector<std::string>> commands = {
         {"list"}, {"show", "1"}, {"stats"}, {"check"}, {"rank", "shot.png"}};
     for (const auto& command : commands) {
         FilledPipe pipe(three_records());
         ASSERT_TRUE(pipe.ok());
-        for (const std::string& file : {pipe.name(), std::string("fifo.dat")}) {
+        for (const std::string& file : {pipe.name(), std::string("fifo.dat"), std::string("written.dat")}) {
             std::vector<std::string> args = command;
             args.push_back(file);
             const ToolRun run = run_tool(args);
