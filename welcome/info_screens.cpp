@@ -53,8 +53,9 @@ void draw_back_button() {
     draw_raised_look(back_face());
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 1);
     setcolor(1);
-    // One pixel lower than the workbench's Back label (+ 202), on the same face.
-    outtextxy(static_cast<std::int16_t>(half_x() + 170), static_cast<std::int16_t>(half_y() + 203), "  Back....");
+    // The workbench's Back label, one pixel lower, on the same face.
+    const Label back = button_label(back_button);
+    outtextxy(back.x, static_cast<std::int16_t>(back.y + 1), back.text);
 }
 
 // A filled ellipse in light grey with a dark grey outline, and its two-line
