@@ -25,7 +25,9 @@ std::string miscount(unsigned char byte, unsigned char expected) {
 
 std::string record_name(std::uint64_t number) { return "record " + std::to_string(number); }
 
-std::string records_phrase(std::uint64_t n) {
+// The records behind a byte 0x1A in words, none as "no record" (glyvanta-db's
+// counts of a file say "0 records").
+std::string hidden_records_phrase(std::uint64_t n) {
     return n == 0 ? std::string("no record") : n == 1 ? std::string("1 record") : std::to_string(n) + " records";
 }
 
@@ -210,7 +212,7 @@ private:
         if (std::ferror(stream_)) return false;
         if (bytes > 0)
             report(data_end, "byte 0x1A ends the data: recognition never sees the " + std::to_string(bytes) +
-                                 " bytes behind it, with " + records_phrase(hidden));
+                                 " bytes behind it, with " + hidden_records_phrase(hidden));
         return true;
     }
 
