@@ -61,14 +61,20 @@ inline void fill(char (&matrix)[grid_size][grid_size], const std::string& cells)
 
 // Light grey teach area with one stroke of ink from (left, top) to (right, bottom).
 inline void draw_in_teach_area(int left, int top, int right, int bottom) {
-    paint(teach_scan(), 7);
-    paint(left, top, right, bottom, 8);
+    paint(teach_scan(), area_colour);
+    paint(left, top, right, bottom, ink_colour);
+}
+
+// Light grey draw area with one stroke of ink from (left, top) to (right, bottom).
+inline void draw_in_draw_area(int left, int top, int right, int bottom) {
+    paint(draw_scan(), area_colour);
+    paint(left, top, right, bottom, ink_colour);
 }
 
 // An L in the teach area.
 inline void draw_l_in_teach_area() {
     draw_in_teach_area(430, 100, 440, 200);
-    paint(430, 185, 500, 200, 8);
+    paint(430, 185, 500, 200, ink_colour);
 }
 
 // Cells row by row: `value` where one of `rows` meets one of `cols`, and the

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "recog/database.h"
+#include "support/menu_scenario.h"
 #include "support/workbench_scenario.h"
 #include "tests/recog/bench_support.h"
 #include "tests/support/temp_work_dir.h"
@@ -18,8 +19,6 @@ namespace glyvanta::test_support {
 namespace {
 
 using headless::HeadlessHost;
-
-constexpr std::uint16_t left_button = 1;
 
 void stroke(HeadlessHost& host, Point from, Point to) {
     host.then_pointer(from.x, from.y, left_button).then_glide(to.x, to.y, 100, left_button).then_pointer(to.x, to.y, 0);
@@ -104,13 +103,11 @@ using Fifo = ProgramState;
 TEST_F(Fifo, IsRefusedAsAFileThatCannotBeOpened) {
     ASSERT_EQ(mkfifo(database_file, 0644), 0);
     ASSERT_EQ(mkfifo(user_file, 0644), 0);
-    paint(draw_scan(), 7);
-    paint(120, 120, 170, 200, 8);
+    draw_in_draw_area(120, 120, 170, 200);
     EXPECT_EQ(recog_char(), 0);
     EXPECT_TRUE(watch_.showed(notice_lines("Error opening Database file", "Try again")));
 
-    paint(teach_scan(), 7);
-    paint(450, 120, 500, 200, 8);
+    draw_in_teach_area(450, 120, 500, 200);
     teached_char = 'T';
     EXPECT_EQ(teach_char(), 0);
     EXPECT_EQ(watch_.times_showed(notice_lines("Error opening Database file", "Try again")), 2);

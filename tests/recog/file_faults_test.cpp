@@ -49,8 +49,7 @@ const char* file_of(Action a) { return a == Action::store ? user_file : database
 // A block of ink over the middle of the draw area: its capture reaches every
 // cell and inks each of them.
 void draw_block_in_draw_area() {
-    paint(draw_scan(), 7);
-    paint(95, 95, 215, 225, 8);
+    draw_in_draw_area(95, 95, 215, 225);
 }
 
 class FileFault : public ProgramState, public ::testing::WithParamInterface<FaultCase> {

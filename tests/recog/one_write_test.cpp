@@ -23,8 +23,7 @@ using Appends = ProgramState;
 // Run by the test below under strace, never on its own: seven records, the
 // seventh across the first 4 KiB of the file, then one stored character.
 TEST_F(Appends, DISABLED_SevenRecordsAndAStoredCharacter) {
-    paint(teach_scan(), 7);
-    paint(430, 100, 440, 200, 8);
+    draw_in_teach_area(430, 100, 440, 200);
     teached_char = 'L';
     for (int n = 0; n < teachings; ++n) ASSERT_EQ(teach_char(), 1);
     recognized_char = 'L';
