@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/window/x_harness.h"
@@ -87,9 +86,31 @@ TEST_F(DebianPackage, NamesItselfInItsControlFields) {
     EXPECT_NE(description.find("glyvanta-db", line_end), std::string::npos) << description;
 }
 
+// The packages that only building, testing, benchmarking, fuzzing, packaging
+// or the page need, as scripts/deps lists them for installing ("#" begins a
+// comment).  Building needs every one of the run group: the programs load
+// only the shared libraries behind its -dev packages.
+std::vector<std::string> build_or_test_packages() {
+    std::vector<std::string> packages;
+    for (const char* group : {"run", "test", "bench", "fuzz", "deb", "web", "web-test"}) {
+        const std::filesystem::path list =
+            std::filesystem::path(GLYVANTA_SOURCE_DIR) / "scripts" / "deps" / (std::string(group) + ".txt");
+        if (!std::filesystem::exists(list)) continue;
+        std::stringstream lines(file_text(list));
+        for (std::string line; std::getline(lines, line);) {
+            std::stringstream words(line.substr(0, line.find('#')));
+            for (std::string name; words >> name;) packages.push_back(name);
+        }
+    }
+    return packages;
+}
+
 // Depends as dpkg-shlibdeps reads it off the executables: each library the
 // programs load, with the least version their symbols need where the
-// library's package tells one (a sanitizer build adds libasan8 without).
+// library's package tells one (a sanitizer build adds libasan8 without);
+// and nothing that only building or testing needs: no -dev package, none of
+// the packages those lists name, nor a versioned name of one (g++-12,
+// clang-14).
 TEST_F(DebianPackage, DependsOnTheLibrariesTheProgramsLoadAndNothingElse) {
     const std::string depends = field("Depends");
     std::vector<std::string> names;
@@ -105,9 +126,14 @@ TEST_F(DebianPackage, DependsOnTheLibrariesTheProgramsLoadAndNothingElse) {
     for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16"})
         EXPECT_NE(std::find(versioned.begin(), versioned.end(), library), versioned.end())
             << library << " with its least version missing from " << depends;
-    // What only building or testing needs.
-    const std::regex build_or_test("(.*-dev|xvfb|xdotool|imagemagick.*|x11-utils|clang.*|g\\+\\+.*|cmake|libgtest.*|libbenchmark.*|hershey-fonts-data|console-setup.*)");
-    for (const std::string& name : names) EXPECT_FALSE(std::regex_match(name, build_or_test)) << name << " in " << depends;
+    const std::vector<std::string> build_or_test = build_or_test_packages();
+    ASSERT_FALSE(build_or_test.empty());
+    for (const std::string& name : names) {
+        EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, "-dev") == 0) << name << " in " << depends;
+        for (const std::string& listed : build_or_test)
+            EXPECT_FALSE(name == listed || name.rfind(listed + "-", 0) == 0)
+                << name << " (" << listed << ", which only building or testing needs) in " << depends;
+    }
 }
 
 struct PackagedFile {
