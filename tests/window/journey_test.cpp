@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "tests/support/file_text.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/window/journey_harness.h"
+#include "tests/window/watch_harness.h"
 
 namespace glyvanta::window_test {
 namespace {
@@ -131,15 +131,6 @@ TEST_F(Journey, TheCloseRequestDuringTheStoreConfirmationKeepsTheStoredCharacter
     EXPECT_EQ(file_text(work_->path() / "UserData.dat"), "L");
 }
 
-// The program's own process, under the `timeout` that runs it.
-std::optional<pid_t> child_of(pid_t parent) {
-    const std::string task = std::to_string(parent);
-    std::ifstream children("/proc/" + task + "/task/" + task + "/children");
-    pid_t child = 0;
-    if (children >> child) return child;
-    return std::nullopt;
-}
-
 // Whether the process holds `target` open.
 bool holds_open(pid_t pid, const std::filesystem::path& target) {
     std::error_code error;
@@ -168,15 +159,14 @@ TEST_F(Journey, TheCloseRequestOrSigtermEndsAnEndlessRead) {
         std::filesystem::create_symlink("/dev/zero", database);
         ASSERT_TRUE(perform(*display_, *window_, journey::press(journey::recognize)));
 
-        const std::optional<pid_t> glyvanta = child_of(program_->pid());
-        ASSERT_TRUE(glyvanta);
+        const pid_t glyvanta = program_pid(program_->pid());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!holds_open(*glyvanta, "/dev/zero") && std::chrono::steady_clock::now() < deadline)
+        while (!holds_open(glyvanta, "/dev/zero") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        ASSERT_TRUE(holds_open(*glyvanta, "/dev/zero")) << "Recognize never opened the database";
+        ASSERT_TRUE(holds_open(glyvanta, "/dev/zero")) << "Recognize never opened the database";
 
         if (by_signal)
-            ASSERT_EQ(kill(*glyvanta, SIGTERM), 0);
+            ASSERT_EQ(kill(glyvanta, SIGTERM), 0);
         else
             ASSERT_TRUE(display_->close_window(*window_));
         EXPECT_EQ(program_->wait(), 0);

@@ -1,5 +1,7 @@
 #include "tests/window/watch_harness.h"
 
+#include "tests/support/file_text.h"
+
 #if defined(__linux__)
 
 #include <X11/Xlib.h>
@@ -9,7 +11,6 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -22,13 +23,6 @@ Display* x_display(void* display) { return static_cast<Display*>(display); }
 // A window that has just gone makes a request about it fail: the answer is
 // then simply missing.
 int ignore_error(Display*, XErrorEvent*) { return 0; }
-
-std::string proc_text(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A count from a /proc/…/status text ("voluntary_ctxt_switches:	12").
 long status_field(const std::string& status, const std::string& name) {
@@ -91,7 +85,7 @@ ProcessUse process_use(pid_t pid) {
     ProcessUse use;
     const std::filesystem::path proc = "/proc/" + std::to_string(pid);
     // /proc/PID/stat: the fields after the command name, which is in parentheses.
-    const std::string stat = proc_text(proc / "stat");
+    const std::string stat = test_support::file_text(proc / "stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) return use;
     std::istringstream fields(stat.substr(close + 2));
@@ -104,7 +98,7 @@ ProcessUse process_use(pid_t pid) {
     use.processor_s = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(proc / "task", error)) {
-        const std::string status = proc_text(task.path() / "status");
+        const std::string status = test_support::file_text(task.path() / "status");
         const long voluntary = status_field(status, "voluntary_ctxt_switches");
         const long switches = voluntary + status_field(status, "nonvoluntary_ctxt_switches");
         use.wakeups += switches;
@@ -118,8 +112,8 @@ ProcessUse process_use(pid_t pid) {
 
 pid_t program_pid(pid_t pid) {
     const std::filesystem::path task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
-    if (proc_text(task / "comm") != "timeout\n") return pid;
-    std::istringstream children(proc_text(task / "children"));
+    if (test_support::file_text(task / "comm") != "timeout\n") return pid;
+    std::istringstream children(test_support::file_text(task / "children"));
     pid_t child = 0;
     return children >> child ? child : pid;
 }

@@ -1,6 +1,7 @@
 #include "tests/window/x_harness.h"
 
 #include "hosts/headless/headless_host.h"
+#include "tests/support/file_text.h"
 #include "tests/support/png_file.h"
 
 #if defined(__linux__)
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -83,13 +83,6 @@ int wait_for(pid_t pid) {
         if (errno != EINTR) return -1;
     }
     return decode_status(raw);
-}
-
-std::string read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -175,7 +168,7 @@ Output run(const Command& command) {
     if (pid == 0) exec_command(command, {out_fd});
     close(out_fd);
     if (pid > 0) output.status = wait_for(pid);
-    output.text = read_all(out_path);
+    output.text = test_support::file_text(out_path);
     std::error_code ignored;
     std::filesystem::remove(out_path, ignored);
     return output;
@@ -245,7 +238,7 @@ int Process::wait() {
     return *status_;
 }
 
-std::string Process::output() const { return read_all(output_path_); }
+std::string Process::output() const { return test_support::file_text(output_path_); }
 
 bool installed(const std::string& program) {
     const char* path = std::getenv("PATH");
