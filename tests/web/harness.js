@@ -1,13 +1,11 @@
-// What the browser tests share: the page served from 127.0.0.1, Debian's
-// Chromium driven through puppeteer-core, and the canvas read back as pixels.
+// What the browser tests share: the page served from 127.0.0.1, and Debian's
+// Chromium driven through puppeteer-core.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-
-const width = 640, height = 480;
 
 // Serves `folder` over HTTP on 127.0.0.1, at an address the system picks;
 // resolves to { url, stop } once the server says where it listens.
@@ -26,8 +24,8 @@ function serve(folder) {
   });
 }
 
-// Debian's chromium, or the one GLYVANTA_CHROMIUM names; else the first
-// chromium on PATH.
+// The chromium that GLYVANTA_CHROMIUM names; else the first chromium on
+// PATH; else Debian's, /usr/bin/chromium.
 function findChromium() {
   if (process.env.GLYVANTA_CHROMIUM) return process.env.GLYVANTA_CHROMIUM;
   for (const folder of (process.env.PATH || '').split(path.delimiter)) {
@@ -85,21 +83,4 @@ async function openPage(browser, url, folder) {
   return page;
 }
 
-// The canvas as RGB bytes, 640 × 480 × 3.
-async function canvasPixels(page) {
-  const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let k = 0; k < data.length; k += 4) text += String.fromCharCode(data[k], data[k + 1], data[k + 2]);
-    return btoa(text);
-  });
-  return Buffer.from(base64, 'base64');
-}
-
-// Waits until `test()` in the page is true, checking at each display frame.
-function until(page, test, ...args) {
-  return page.waitForFunction(test, { polling: 'raf', timeout: 120000 }, ...args);
-}
-
-module.exports = { serve, launch, openPage, canvasPixels, until, width, height };
+module.exports = { serve, launch, openPage };

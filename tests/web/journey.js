@@ -5,7 +5,6 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { width, height, until } = require('./harness');
 
 function loadJourney(folder) {
   const { start, actions } = JSON.parse(fs.readFileSync(path.join(folder, 'journey.json'), 'utf8'));
@@ -15,7 +14,8 @@ function loadJourney(folder) {
   return actions;
 }
 
-// Where on the page a screen pixel is (the canvas at scale 1: one CSS pixel a pixel).
+// Where on the page the screen's top-left corner is, and how many CSS pixels
+// a screen pixel takes (the canvas's scale).
 async function canvasOrigin(page) {
   return page.evaluate(() => {
     const box = document.getElementById('screen').getBoundingClientRect();
@@ -151,4 +151,4 @@ async function play(page, actions, { from = 0, to = actions.length, device = 'mo
   }
 }
 
-module.exports = { loadJourney, play, perform, awaitPicture, strokePositions, until, width, height };
+module.exports = { loadJourney, play, perform, expect, awaitPicture };

@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { serve, launch, openPage } = require('./harness');
-const { loadJourney, play, perform, awaitPicture } = require('./journey');
+const { loadJourney, play, perform, expect, awaitPicture } = require('./journey');
 
 const [site, build] = process.argv.slice(2);
 if (!site || !build) {
@@ -193,16 +193,13 @@ test('a template taught survives a reload, even one during the success message',
     // The message window, as it is before Teach is pressed the second time.
     const messageBox = [61, 385, 404, 465];
     const before = journey[8].pixels;
-    await teach(() => page.waitForFunction((want, [l, t, r, b]) => {
-      const bytes = Uint8Array.from(atob(want), (c) => c.charCodeAt(0));
-      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
-      for (let y = t; y <= b; ++y)
-        for (let x = l; x <= r; ++x) {
-          const k = y * 640 + x;
-          if (data[4 * k] !== bytes[3 * k] || data[4 * k + 1] !== bytes[3 * k + 1] || data[4 * k + 2] !== bytes[3 * k + 2]) return true;
-        }
-      return false;
-    }, { polling: 'raf', timeout: 30000 }, before.toString('base64'), messageBox));
+    // Everything but the message window is left out of the comparison.
+    const [l, t, r, b] = messageBox;
+    const outside = [[0, 0, 639, t - 1], [0, b + 1, 639, 479], [0, t, l - 1, b], [r + 1, t, 639, b]];
+    await teach(async () => {
+      await expect(page, { pixels: before, ignore: outside });
+      await page.waitForFunction(() => window.glyvantaDiffering() > 0, { polling: 'raf', timeout: 30000 });
+    });
     assertRecords(await download(page, downloads, '#download-db', 'DataBase.dat'), 'L');
     await teach(() => awaitPicture(page, journey[9], 'persist-09', keep));
     assertRecords(await download(page, downloads, '#download-db', 'DataBase.dat'), 'LL');
@@ -276,8 +273,6 @@ for (const [lacking, reason, remove] of [
     }
   });
 }
-
-module.exports = { test };
 
 let server;
 (async () => {
