@@ -95,11 +95,10 @@ clean:
 # glyvanta.wasm); `make web-serve` serves it on http://127.0.0.1:8000/;
 # `make test-web` runs the browser tests in Debian's Chromium.  The glyph
 # data comes from the native build.  Debian's emscripten finds its acorn
-# through NODE_PATH; it builds its system libraries once into its cache, which
-# is the user's own where the system's cannot be written.
+# through NODE_PATH; its system libraries come prebuilt in its own read-only
+# cache, which it never builds into, so any user can build the page.
 WEB_BUILD ?= build-web
-EM_SYSTEM_CACHE := /usr/share/emscripten/cache
-WEB_ENV   := NODE_PATH=/usr/share/nodejs $(if $(shell test -w $(EM_SYSTEM_CACHE) 2>/dev/null && echo yes),,EM_CACHE=$(HOME)/.cache/glyvanta-emscripten)
+WEB_ENV   := NODE_PATH=/usr/share/nodejs
 WEB_TESTS := tests/web
 
 .PHONY: web web-serve web-node test-web deps-web
