@@ -51,6 +51,12 @@ fresh_copy() {
     mkdir -p "$root"
     cp -a "$work/base/." "$root/"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    # The host's certificate authorities, for npm in the chroot: a host whose
+    # connections go through a proxy of its own trusts that proxy there.
+    if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+        mkdir -p "$root/etc/ssl"
+        cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/host-certificates.crt"
+    fi
     mount -t proc proc "$root/proc"
     mounted="$root/proc $mounted"
 }
@@ -58,7 +64,7 @@ fresh_copy() {
 # A command in the chroot, as root, with a plain environment.
 in_chroot() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 "$@"
+        LANG=C.UTF-8 NODE_EXTRA_CA_CERTS=/etc/ssl/host-certificates.crt "$@"
 }
 
 # Installed, that is, not only known to dpkg or left with its configuration.
