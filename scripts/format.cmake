@@ -23,6 +23,25 @@ file(GLOB_RECURSE files ${patterns})
 list(FILTER files EXCLUDE REGEX "/node_modules/")
 list(SORT files)
 
+# JavaScript in the web host's EM_JS, EM_ASYNC_JS and EM_ASM blocks is no C++:
+# clang-format would break it (`() => {}` becomes `() = > {}`), so each such
+# block must stand between `// clang-format off` and `// clang-format on`.
+# Nothing is checked or changed while one does not.
+foreach(file IN LISTS files)
+  file(STRINGS ${file} lines REGEX "EM_(ASYNC_)?JS\\(|EM_ASM|clang-format (off|on)")
+  set(silenced FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "// clang-format off")
+      set(silenced TRUE)
+    elseif(line MATCHES "// clang-format on")
+      set(silenced FALSE)
+    elseif(NOT silenced AND line MATCHES "^[ \t]*(EM_(ASYNC_)?JS\\(|EM_ASM)")
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+      message(FATAL_ERROR "${name}: JavaScript outside `// clang-format off` ... `on`:\n  ${line}")
+    endif()
+  endforeach()
+endforeach()
+
 if(MODE STREQUAL "apply")
   execute_process(COMMAND ${clang_format} -i --style=file ${files} WORKING_DIRECTORY ${SOURCE_DIR}
                   RESULT_VARIABLE status)
