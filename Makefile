@@ -13,7 +13,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 WERROR     := $(if $(CI),-DGLYVANTA_WERROR=ON,)
 
-.PHONY: all deps build program run test test-release test-asan test-fuzz bench deb install clean
+.PHONY: all deps build program run test test-release test-asan test-fuzz bench deb install format clean
 
 all: build
 
@@ -86,6 +86,12 @@ deb:
 	cd $(DEB_BUILD) && cpack -G DEB -B package
 	mv $(DEB_BUILD)/package/glyvanta_*.deb .
 	lintian --fail-on error glyvanta_*.deb
+
+# Every C++ source and header of the project in the format of .clang-format,
+# which the test suite holds them to (ctest source_format).
+format:
+	@sh scripts/install-deps.sh test
+	cmake -DSOURCE_DIR=$(CURDIR) -DMODE=apply -P scripts/format.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD)

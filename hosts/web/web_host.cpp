@@ -21,6 +21,9 @@ std::uint32_t rgba(platform::Rgb c) {
 
 // ---- the page's side (hosts/web/page.js) ---------------------------------------
 
+// JavaScript, which clang-format would take for C++ (`() => {}` becomes
+// `() = > {}`): every EM_JS and EM_ASYNC_JS stands between these two marks.
+// clang-format off
 EM_JS(char*, page_start_graphics, (), {
     const reason = Module.glyvanta.startGraphics();
     if (!reason) return 0;
@@ -44,6 +47,7 @@ EM_ASYNC_JS(void, page_sync_files, (), { await Module.glyvanta.syncFiles(); });
 EM_ASYNC_JS(int, page_console_key, (), { return await Module.glyvanta.consoleKey(); });
 // The program has ended: it stays suspended until the page is left or reloaded.
 EM_ASYNC_JS(void, page_halt, (), { await new Promise(() => {}); });
+// clang-format on
 
 WebHost* the_host = nullptr;
 

@@ -19,6 +19,20 @@
 namespace glyvanta {
 namespace {
 
+// Both change logs begin with the version the build gives the programs and
+// the package: the Debian one as dpkg reads it, CHANGELOG.md as its first
+// release.
+TEST(ChangeLogs, BeginWithTheProjectVersion) {
+    const std::filesystem::path source = GLYVANTA_SOURCE_DIR;
+    const std::string debian = test_support::file_text(source / "packaging/changelog");
+    EXPECT_EQ(debian.substr(0, debian.find('\n')), "glyvanta (" GLYVANTA_VERSION ") unstable; urgency=medium");
+    const std::string log = test_support::file_text(source / "CHANGELOG.md");
+    const auto first = log.find("\n## [");
+    ASSERT_NE(first, std::string::npos) << "no release in CHANGELOG.md";
+    EXPECT_EQ(log.substr(first + 1, log.find('\n', first + 1) - first - 1).rfind("## [" GLYVANTA_VERSION "] - ", 0), 0u)
+        << log.substr(first + 1, 40);
+}
+
 #if defined(__linux__) && defined(GLYVANTA_WINDOW_BINARY)
 
 using test_support::file_text;
@@ -192,12 +206,22 @@ TEST_F(DebianPackage, TheMenuEntryStartsUsrBinGlyvantaInTheHomeFolder) {
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << "no line " << line << " in\n" << entry;
 }
 
-TEST_F(DebianPackage, TheManualPagesAreTheSourcesCompressed) {
+// The source with the project's version where it says @PROJECT_VERSION@.
+std::string with_version(std::string text) {
+    const std::string mark = "@PROJECT_VERSION@";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        text.replace(at, mark.size(), GLYVANTA_VERSION);
+    return text;
+}
+
+TEST_F(DebianPackage, TheManualPagesAreTheSourcesWithTheVersionCompressed) {
     for (const auto& [packed, source] : {std::pair{"usr/share/man/man1/glyvanta.1.gz", "hosts/window/glyvanta.1"},
                                          std::pair{"usr/share/man/man1/glyvanta-db.1.gz", "dbtool/glyvanta-db.1"}}) {
         const Output page = run_tool({"gzip", "-dc", unpacked(packed).string()});
         EXPECT_EQ(page.status, 0) << packed;
-        EXPECT_EQ(page.text, file_text(std::filesystem::path(GLYVANTA_SOURCE_DIR) / source)) << packed;
+        const std::string expected = with_version(file_text(std::filesystem::path(GLYVANTA_SOURCE_DIR) / source));
+        EXPECT_NE(expected.find("\"GLYVANTA " GLYVANTA_VERSION "\""), std::string::npos) << source;
+        EXPECT_EQ(page.text, expected) << packed;
     }
 }
 
@@ -210,6 +234,9 @@ TEST_F(DebianPackage, TheExecutablesAreStrippedAndRunWithTheSystemsLibraries) {
     const Output help = run_tool({unpacked("usr/bin/glyvanta-db").string(), "--help"});
     EXPECT_EQ(help.status, 0) << help.text;
     EXPECT_NE(help.text.find("glyvanta-db"), std::string::npos) << help.text;
+    const Output version = run_tool({unpacked("usr/bin/glyvanta").string(), "--version"});
+    EXPECT_EQ(version.status, 0) << version.text;
+    EXPECT_EQ(version.text, "glyvanta " GLYVANTA_VERSION "\n");
 }
 
 #endif

@@ -77,11 +77,15 @@ function assertRecords(bytes, characters) {
 }
 
 const journey = loadJourney(path.join(expected, 'journey'));
+// The project's version, as the native build was configured with it.
+const version = /^CMAKE_PROJECT_VERSION:STATIC=(.*)$/m.exec(fs.readFileSync(path.join(build, 'CMakeCache.txt'), 'utf8'))[1];
 
 test('the whole journey shows the headless pictures and leaves the same files', async () => {
   await withPage(async (page, downloads) => {
     const title = await page.title();
     assert(title === 'GLYVANTA', `the page's title is ${title}`);
+    const footer = await page.$eval('#version', (f) => f.textContent);
+    assert(footer === `GLYVANTA ${version}`, `the page's footer says ${JSON.stringify(footer)}, not GLYVANTA ${version}`);
     // The README's picture of the page: the workbench once the L is recognised.
     const recognised = journey.findIndex((a, k) => k > 0 && journey[k - 1].kind === 'drag' && a.kind === 'click' &&
                                                    journey[k - 1].path[0][0] < 320);

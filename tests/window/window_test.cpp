@@ -362,6 +362,24 @@ TEST(WithoutDisplayOnATerminal, OneKeyWithoutEchoOrEnterHaltsTheProgram) {
     EXPECT_TRUE(run.settings_restored) << "the terminal is left as it was found";
 }
 
+// --version answers before the graphics start: with no display to reach it
+// still ends with status 0, and nothing but the version line is written.
+// Any other argument is ignored, as the program takes none.
+TEST(Version, PrintsTheProjectVersionWithoutStartingTheGraphics) {
+    test_support::TempWorkDir work;
+    Command command = without_display(work);
+    command.time_limit_s = 60;
+    command.argv.push_back("--version");
+    const Output version = run(command);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.text, "glyvanta " GLYVANTA_VERSION "\n");
+
+    command.argv.back() = "--versions";
+    const Output other = run(command);
+    EXPECT_EQ(other.status, 1) << (other.status == 124 ? "the program hung" : "");
+    EXPECT_EQ(other.text.rfind("Graphics error: ", 0), 0u) << other.text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminal, WithoutDisplay,
                          ::testing::Values(NoDisplayCase{"EmptyInput", ""}, NoDisplayCase{"OneKey", "q"}),
                          test_support::CaseName());

@@ -1,0 +1,76 @@
+# Holds every C++ source and header of the project to .clang-format:
+#   cmake -DSOURCE_DIR=. -DMODE=check -P scripts/format.cmake   (fails on a file off the format)
+#   cmake -DSOURCE_DIR=. -DMODE=apply -P scripts/format.cmake   (reformats them in place)
+# The files are those of the project's own folders; build folders and
+# node_modules are never touched.  Debian's clang-format 14 (the test group's
+# package list) is the one the format is made for.
+if(NOT SOURCE_DIR OR NOT MODE MATCHES "^(check|apply)$")
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -DMODE=check|apply -P format.cmake")
+endif()
+
+find_program(clang_format NAMES clang-format-14 clang-format)
+if(NOT clang_format)
+  # ctest reports the check skipped on this line (SKIP_REGULAR_EXPRESSION).
+  message(FATAL_ERROR "clang-format not found: install it with scripts/install-deps.sh test")
+endif()
+
+set(folders platform common recog welcome shell hosts dbtool tests bench tools)
+set(patterns "")
+foreach(folder IN LISTS folders)
+  list(APPEND patterns ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
+endforeach()
+file(GLOB_RECURSE files ${patterns})
+list(FILTER files EXCLUDE REGEX "/node_modules/")
+list(SORT files)
+
+# JavaScript in the web host's EM_JS, EM_ASYNC_JS and EM_ASM blocks is no C++:
+# clang-format would break it (`() => {}` becomes `() = > {}`), so each such
+# block must stand between `// clang-format off` and `// clang-format on`.
+# Nothing is checked or changed while one does not.
+foreach(file IN LISTS files)
+  file(STRINGS ${file} lines REGEX "EM_(ASYNC_)?JS\\(|EM_ASM|clang-format (off|on)")
+  set(silenced FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "// clang-format off")
+      set(silenced TRUE)
+    elseif(line MATCHES "// clang-format on")
+      set(silenced FALSE)
+    elseif(NOT silenced AND line MATCHES "^[ \t]*(EM_(ASYNC_)?JS\\(|EM_ASM)")
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+      message(FATAL_ERROR "${name}: JavaScript outside `// clang-format off` ... `on`:\n  ${line}")
+    endif()
+  endforeach()
+endforeach()
+
+if(MODE STREQUAL "apply")
+  execute_process(COMMAND ${clang_format} -i --style=file ${files} WORKING_DIRECTORY ${SOURCE_DIR}
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${clang_format} failed (${status})")
+  endif()
+  return()
+endif()
+
+execute_process(COMMAND ${clang_format} --dry-run --Werror --style=file ${files} WORKING_DIRECTORY ${SOURCE_DIR}
+                RESULT_VARIABLE status ERROR_VARIABLE findings)
+if(NOT status EQUAL 0)
+  # The first of each file's places off the format, and how many there are.
+  string(REGEX MATCHALL "[^\n]*: error: code should be clang-formatted[^\n]*" places "${findings}")
+  set(off_files "")
+  foreach(place IN LISTS places)
+    string(REGEX REPLACE ":[0-9]+:[0-9]+: error:.*" "" file "${place}")
+    file(RELATIVE_PATH file ${SOURCE_DIR} ${file})
+    list(APPEND off_files ${file})
+  endforeach()
+  list(REMOVE_DUPLICATES off_files)
+  list(LENGTH off_files count)
+  string(REPLACE ";" "\n  " listed "${off_files}")
+  if(count EQUAL 1)
+    set(count "1 file is")
+  else()
+    set(count "${count} files are")
+  endif()
+  message(FATAL_ERROR "${count} off the format of .clang-format (make format applies it):\n  ${listed}")
+endif()
+list(LENGTH files count)
+message(STATUS "${count} files in the format of .clang-format")
