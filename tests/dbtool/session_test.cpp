@@ -13,6 +13,7 @@
 #include "dbtool/db_files.h"
 #include "platform/screenshot_file.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "support/workbench_scenario.h"
 #include "tests/support/temp_work_dir.h"
 

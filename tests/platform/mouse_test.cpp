@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "common/state.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace glyvanta::headless {

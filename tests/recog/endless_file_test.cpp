@@ -11,7 +11,7 @@
 #include "recog/database.h"
 #include "support/menu_scenario.h"
 #include "support/workbench_scenario.h"
-#include "tests/recog/bench_support.h"
+#include "tests/support/workbench_fixture.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/support/case_name.h"
 

@@ -5,7 +5,7 @@
 
 #include "recog/database.h"
 #include "support/workbench_scenario.h"
-#include "tests/recog/bench_support.h"
+#include "tests/support/workbench_fixture.h"
 #include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::testing {

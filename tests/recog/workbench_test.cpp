@@ -7,6 +7,7 @@
 
 #include "platform/surface.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "support/golden.h"
 #include "support/menu_scenario.h"
 #include "support/workbench_scenario.h"

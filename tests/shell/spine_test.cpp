@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "common/state.h"
 #include "hosts/headless/headless_host.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 #include "tests/support/case_name.h"
 

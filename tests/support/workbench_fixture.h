@@ -1,7 +1,8 @@
-// Helpers for the workbench's capture, database, teaching, recognition and
-// store tests: a program state as a fresh start has it, the workbench's
-// areas painted pixel by pixel, data files as bytes, and child processes for
-// what must run with other limits or rights than the test's own.
+// The workbench fixture, for the tests of capture, the database, teaching,
+// recognition and store: a program state as a fresh start has it, the
+// workbench's areas painted pixel by pixel, data files as bytes, and child
+// processes for what must run with other limits or rights than the test's
+// own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,10 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "common/state.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
 #include "platform/host.h"
+#include "platform/platform.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "shell/shell.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_work_dir.h"
