@@ -129,7 +129,8 @@ TEST(TypeAhead, KbhitLeavesTheKeyAndGetchWaitsForOne) {
     });
     EXPECT_EQ(first, 'k');
     EXPECT_EQ(second, 'm');
-    EXPECT_GE(key_time, 250u);
+    // getch took the key at the moment it was typed.
+    EXPECT_EQ(key_time, 250u);
 }
 
 TEST(TypeAhead, KeysTypedDuringAPauseWaitInTheBuffer) {
@@ -192,7 +193,8 @@ TEST(ConsoleLine, TheKeyThatStoppedAPromptBelongsToTheLine) {
         first = glyvanta::fgetc(stdin);
     });
     EXPECT_EQ(first, 'k');
-    EXPECT_GE(host.now(), 2700u);
+    // The line was complete at the Enter, 2 s after the key.
+    EXPECT_EQ(host.now(), 2700u);
 }
 
 struct FlushCase {
