@@ -26,8 +26,6 @@ namespace {
 
 using headless::HeadlessHost;
 
-constexpr std::uint16_t left_button = 1;
-
 // Strokes of a drawing, in pixels from the top-left corner of where it is
 // drawn.  All are at most 18 pixels high, so that with the brush the ink is
 // at most 37 pixels high and a capture never reaches the bottom grid row.
