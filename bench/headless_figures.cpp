@@ -7,7 +7,9 @@
 
 #include "bench/scene.h"
 #include "hosts/headless/headless_host.h"
+#include "platform/platform.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "shell/shell.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/window/journey.h"

@@ -12,8 +12,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/state.h"
 #include "hosts/headless/headless_host.h"
+#include "platform/platform.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "shell/shell.h"
 #include "welcome/welcome.h"
 

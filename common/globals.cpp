@@ -1,4 +1,6 @@
-// The program's global state, statically allocated and zero at start.
+// The state that every screen shares, statically allocated and zero at
+// start: the screen's extent here, the mouse's registers and pointer
+// position with the mouse access (common/mouse.cpp).
 #include <cstring>
 
 #include "common/state.h"
@@ -7,35 +9,9 @@ namespace glyvanta {
 
 std::int16_t max_x;
 std::int16_t max_y;
-char arr[grid_size][grid_size];
-char arr1[grid_size][grid_size];
-std::int16_t minx;
-std::int16_t maxx;
-std::int16_t miny;
-std::int16_t maxy;
-float char_wt;
-float char_ht;
-float sx;
-float sy;
-char teached_char;
-char recognized_char;
-std::int16_t recognized_per;
-std::FILE* fp;
-std::FILE* fp1;
 
-void reset_globals() {
-    if (fp) std::fclose(fp);
-    if (fp1) std::fclose(fp1);
-    fp = nullptr;
-    fp1 = nullptr;
+void reset_common_state() {
     max_x = max_y = 0;
-    std::memset(arr, 0, sizeof arr);
-    std::memset(arr1, 0, sizeof arr1);
-    minx = maxx = miny = maxy = 0;
-    char_wt = char_ht = sx = sy = 0.0f;
-    teached_char = 0;
-    recognized_char = 0;
-    recognized_per = 0;
     x = y = 0;
     std::memset(&i, 0, sizeof i);
     std::memset(&o, 0, sizeof o);

@@ -1,17 +1,17 @@
-// What every screen of the program shares: its whole global state, the
-// glyph matrix's size, and the program's access to the mouse driver.
+// What every screen of the program shares: the screen's extent, the mouse
+// driver's registers and the pointer position of the latest poll, and the
+// program's access to the mouse driver.  The workbench's own state is in
+// recog/state.h.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-#include "common/grid.h"
 #include "platform/platform.h"
 
 namespace glyvanta {
 
 // ---- global state -----------------------------------------------------------
-// Every global of the program.  All are zero at program start.
+// The globals that several screens use.  All are zero at program start.
 
 // Largest x and y of the screen (639 and 479), set once by init_graph.
 extern std::int16_t max_x;
@@ -21,30 +21,6 @@ extern std::int16_t max_y;
 inline std::int16_t half_x() { return static_cast<std::int16_t>(max_x / 2); }
 inline std::int16_t half_y() { return static_cast<std::int16_t>(max_y / 2); }
 
-// The glyph matrices: the latest capture and the template being compared.
-extern char arr[grid_size][grid_size];
-extern char arr1[grid_size][grid_size];
-
-// Bounding box of the ink in the scanned area, its size and the scale factors.
-extern std::int16_t minx;
-extern std::int16_t maxx;
-extern std::int16_t miny;
-extern std::int16_t maxy;
-extern float char_wt;
-extern float char_ht;
-extern float sx;
-extern float sy;
-
-// The character being taught; the last recognised character (0 for none)
-// and its percentage.
-extern char teached_char;
-extern char recognized_char;
-extern std::int16_t recognized_per;
-
-// DataBase.dat and UserData.dat while they are open.
-extern std::FILE* fp;
-extern std::FILE* fp1;
-
 // Register blocks of every mouse driver call, and the pointer position of
 // the latest poll.
 extern REGS i;
@@ -52,9 +28,9 @@ extern REGS o;
 extern std::int16_t x;
 extern std::int16_t y;
 
-// Closes any stream the program left open and sets every global back to
-// zero, as a fresh start of the program finds them.
-void reset_globals();
+// Sets all of the above back to zero, as a fresh start of the program finds
+// them.
+void reset_common_state();
 
 // ---- mouse access -------------------------------------------------------------
 

@@ -13,7 +13,6 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "common/state.h"
 #include "dbtool/screenshot.h"
 #include "platform/exchange.h"
 #include "platform/platform.h"
@@ -21,6 +20,7 @@
 #include "recog/database.h"
 #include "recog/database_check.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 
 namespace glyvanta::dbtool {
 
@@ -314,7 +314,7 @@ struct Score {
 // matrix of zero bytes as the program's first capture after its start finds it.
 void capture_draw_area(const std::string& screenshot, std::ostream& err) {
     platform::reset();
-    reset_globals();
+    reset_workbench_state();
     const ScreenshotLoad load = load_screenshot(screenshot);
     if (!load.error.empty()) throw Failure(load.error);
     if (load.unmatched > 0)

@@ -23,8 +23,9 @@ const std::uint8_t* framebuffer();
 // What a pixel of index `index` shows now (index 0 shows the background colour).
 Rgb shown_colour(std::uint8_t index);
 // Grows whenever the picture changes: a drawing, the background colour, or
-// the pointer being shown, hidden or moved.  A host presents when it differs
-// from the value at its last presentation.
+// the pointer being shown or hidden.  A host presents when it differs from
+// the value at its last presentation, or when the pointer it drew has moved
+// (pointer_x, pointer_y below).
 std::uint64_t picture_version();
 // Whether graphics mode is on (between initgraph and closegraph).
 bool graphics_active();

@@ -1,8 +1,9 @@
 // Glyph capture: the bounding box of the ink in a scan rectangle of the
 // screen, and its sampling onto the 25 × 25 glyph matrix.  The screen is the
 // only picture of the drawing; both steps read it back pixel by pixel.
-#include "common/state.h"
+#include "platform/platform.h"
 #include "recog/core.h"
+#include "recog/state.h"
 
 namespace glyvanta {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/state.h"
 #include "recog/core.h"
 #include "recog/database.h"
+#include "recog/state.h"
 
 namespace glyvanta {
 

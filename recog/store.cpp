@@ -1,8 +1,8 @@
 // Store: the last recognised character goes to the end of UserData.dat,
 // once per recognition.
-#include "common/state.h"
 #include "recog/core.h"
 #include "recog/database.h"
+#include "recog/state.h"
 
 namespace glyvanta {
 

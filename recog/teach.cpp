@@ -1,8 +1,8 @@
 // Teaching: the drawing in the teach area becomes a new template record at
 // the end of DataBase.dat.
-#include "common/state.h"
 #include "recog/core.h"
 #include "recog/database.h"
+#include "recog/state.h"
 
 namespace glyvanta {
 

@@ -4,6 +4,7 @@
 #include "common/state.h"
 #include "recog/database.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 
 namespace glyvanta {
 

@@ -1,5 +1,6 @@
 // The workbench screen: opening it, drawing it, and wiping its two areas.
 #include "common/state.h"
+#include "recog/state.h"
 #include "recog/recog.h"
 
 namespace glyvanta {

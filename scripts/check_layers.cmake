@@ -1,5 +1,7 @@
 # The layer order, kept by the build: every file of a folder may include
-# headers of the folders listed for it and of no other folder of the project.
+# headers of the folders listed for it and of no other folder of the project,
+# and what those headers include in turn follows the same rule for it.  The
+# platform's internal headers are for the platform alone.
 # The build runs this before it compiles anything (a wrong include fails the
 # build), and ctest runs it as the test layer_order.
 #
@@ -7,8 +9,8 @@
 #
 # The order, bottom to top (docs/ARCHITECTURE.md draws it):
 #   platform  the machine the program runs on; knows nothing of the program
-#   common    the program's state, its mouse access and the screen furniture
-#   recog     the workbench
+#   common    the screen's extent, the mouse's state and access, the furniture
+#   recog     the workbench, with its own state
 #   welcome   the menu screens, which open the workbench
 #   shell     the spine: start, opening screen, menu until Exit, closing screen
 # Beside them: each host (every folder of hosts/) stands under the platform
@@ -47,33 +49,91 @@ endforeach()
 # Every folder of the project whose headers an include can name.
 set(project_folders platform common recog welcome shell hosts dbtool tests bench tools)
 
-set(faults "")
-foreach(folder IN LISTS checked_folders)
-  file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
-  foreach(file IN LISTS files)
+# Headers that only their own folder may include: the platform's internals.
+set(inner_headers platform/surface.h platform/fonts.h platform/parts.h)
+
+# The project's headers that `file` includes, named from the top of the
+# checkout, into `out`; an include that climbs out of the checkout with ../
+# is listed in `climbing`.
+function(project_includes file out climbing)
+  set(found "")
+  set(climbs "")
+  if(EXISTS ${SOURCE_DIR}/${file})
     file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
       if(header MATCHES "\\.\\./")
-        list(APPEND faults "${file}: includes ${header}; name headers from the top of the checkout")
+        list(APPEND climbs ${header})
         continue()
       endif()
       string(REGEX MATCH "^[^/]+" top "${header}")
-      if(NOT header MATCHES "/" OR NOT top IN_LIST project_folders)
-        continue()  # the system's, a library's or the folder's own header
+      if(header MATCHES "/" AND top IN_LIST project_folders)
+        list(APPEND found ${header})
       endif()
+    endforeach()
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+  set(${climbing} "${climbs}" PARENT_SCOPE)
+endfunction()
+
+# Whether `folder` may include `header`, into `out`.
+function(may_include folder header out)
+  set(allowed FALSE)
+  foreach(below IN LISTS layer_${folder})
+    string(LENGTH "${below}/" length)
+    string(SUBSTRING "${header}" 0 ${length} start)
+    if(start STREQUAL "${below}/")
+      set(allowed TRUE)
+    endif()
+  endforeach()
+  if(header IN_LIST inner_headers)
+    string(REGEX MATCH "^[^/]+" top "${header}")
+    if(NOT folder STREQUAL top)
       set(allowed FALSE)
-      foreach(below IN LISTS layer_${folder})
-        string(LENGTH "${below}/" length)
-        string(SUBSTRING "${header}" 0 ${length} start)
-        if(start STREQUAL "${below}/")
-          set(allowed TRUE)
-        endif()
-      endforeach()
+    endif()
+  endif()
+  set(${out} ${allowed} PARENT_SCOPE)
+endfunction()
+
+set(faults "")
+foreach(folder IN LISTS checked_folders)
+  string(REPLACE ";" ", " may "${layer_${folder}}")
+  file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(file IN LISTS files)
+    project_includes(${file} headers climbing)
+    foreach(header IN LISTS climbing)
+      list(APPEND faults "${file}: includes ${header}; name headers from the top of the checkout")
+    endforeach()
+    foreach(header IN LISTS headers)
+      may_include(${folder} ${header} allowed)
       if(NOT allowed)
-        string(REPLACE ";" ", " may "${layer_${folder}}")
-        list(APPEND faults "${file}: includes ${header}, but ${folder}/ may include only ${may}")
+        if(header IN_LIST inner_headers)
+          list(APPEND faults "${file}: includes ${header}, which only its own folder may include")
+        else()
+          list(APPEND faults "${file}: includes ${header}, but ${folder}/ may include only ${may}")
+        endif()
+        continue()
       endif()
+      # What an allowed header brings with it follows the same order: a
+      # header of a lower layer that includes a header of a layer above this
+      # one lets this file see past its order.
+      set(seen ${header})
+      set(pending ${header})
+      while(pending)
+        list(POP_FRONT pending through)
+        project_includes(${through} deeper ignored)
+        foreach(deep IN LISTS deeper)
+          if(deep IN_LIST seen)
+            continue()
+          endif()
+          list(APPEND seen ${deep})
+          list(APPEND pending ${deep})
+          may_include(${folder} ${deep} allowed)
+          if(NOT allowed)
+            list(APPEND faults "${file}: sees ${deep} through ${header}, but ${folder}/ may include only ${may}")
+          endif()
+        endforeach()
+      endwhile()
     endforeach()
   endforeach()
 endforeach()

@@ -31,6 +31,7 @@ set(GLYVANTA_WORKBENCH_SOURCES
   ${glyvanta_root}/recog/layout.cpp
   ${glyvanta_root}/recog/messages.cpp
   ${glyvanta_root}/recog/recognition.cpp
+  ${glyvanta_root}/recog/state.cpp
   ${glyvanta_root}/recog/store.cpp
   ${glyvanta_root}/recog/teach.cpp
   ${glyvanta_root}/recog/teach_prompt.cpp

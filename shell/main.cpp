@@ -1,6 +1,10 @@
 // The program's entry and outer control: graphics up, the opening screen,
 // the mouse check, the main menu until Exit, the closing screen, shutdown.
 #include "shell/shell.h"
+
+#include "common/state.h"
+#include "platform/platform.h"
+#include "recog/state.h"
 #include "welcome/welcome.h"
 
 namespace glyvanta {
@@ -19,6 +23,11 @@ void init_graph() {
     max_x = getmaxx();
     max_y = getmaxy();
     setviewport(0, 0, getmaxx(), getmaxy(), 1);
+}
+
+void reset_globals() {
+    reset_workbench_state();
+    reset_common_state();
 }
 
 void main() {

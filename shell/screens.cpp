@@ -2,6 +2,9 @@
 // farewell box, and a prompt that blinks until a key is waiting.
 #include "shell/shell.h"
 
+#include "common/state.h"
+#include "platform/platform.h"
+
 namespace glyvanta {
 
 namespace {

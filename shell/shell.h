@@ -1,11 +1,8 @@
 // The program's spine: its entry point and lifecycle, and the opening and
-// closing screens.  Hosts start the program here; the program's state,
-// which hosts and tests look at, comes with it.
+// closing screens.  Hosts start the program here and set its state back here.
 #pragma once
 
 #include <cstdint>
-
-#include "common/state.h"
 
 namespace glyvanta {
 
@@ -13,6 +10,10 @@ namespace glyvanta {
 
 void main();
 void init_graph();
+// Sets the program's state back to how a fresh start finds it: every
+// global of every screen zero, a data file left open closed.  A host that
+// runs the program more than once calls it before and after each run.
+void reset_globals();
 
 // ---- opening and closing screens --------------------------------------------
 

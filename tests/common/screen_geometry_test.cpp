@@ -44,6 +44,14 @@ TEST(ScreenGeometry, WindowPositionsMapOntoTheScreenPixelUnderThem) {
              Case{640, 600, 5, 539, 5, 479},    Case{640, 600, 5, 540, 5, 480},
              // A scale of 2.25.
              Case{1440, 1080, 1439, 1079, 639, 479}, Case{1440, 1080, 720, 540, 320, 240},
+             // Scales 2 and 3 with bars: a position left of or above the screen
+             // lies in the scaled square of the pixel -1 (or -2), though its
+             // distance from the screen is no whole number of pixels.
+             Case{1480, 960, 99, 10, -1, 5},    Case{1480, 960, 98, 10, -1, 5},
+             Case{1480, 960, 97, 10, -2, 5},    Case{1280, 1060, 10, 49, 5, -1},
+             Case{1280, 1060, 10, 47, 5, -2},   Case{2120, 1440, 99, 10, -1, 3},
+             Case{2120, 1440, 97, 10, -1, 3},   Case{2120, 1440, 96, 10, -2, 3},
+             Case{1920, 1540, 10, 49, 3, -1},   Case{1920, 1540, 10, 46, 3, -2},
          }) {
         const Letterbox box = letterbox(c.width, c.height);
         EXPECT_EQ(screen_x(box, c.window_x), c.x) << c.width << " x " << c.height << " at " << c.window_x;

@@ -13,6 +13,7 @@
 #include "dbtool/db_files.h"
 #include "hosts/headless/headless_host.h"
 #include "tests/support/temp_work_dir.h"
+#include "tests/support/watchdog.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -50,6 +51,8 @@ private:
 
 // A pipe or a FIFO never gives wrong answers: it is refused before it is read.
 TEST(Pipes, AreRefusedByEveryCommandWithoutAnswering) {
+    // A FIFO opened or read would wait for ever.
+    test_support::Watchdog watchdog;
     test_support::TempWorkDir dir;
     write_file("shot.png", "");
     // A FIFO nobody writes to, which a reader that opened it would wait on

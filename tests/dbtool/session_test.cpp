@@ -13,6 +13,7 @@
 #include "dbtool/db_files.h"
 #include "platform/screenshot_file.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "support/workbench_scenario.h"
 #include "tests/support/temp_work_dir.h"
 
@@ -24,8 +25,6 @@ namespace glyvanta::test_support {
 namespace {
 
 using headless::HeadlessHost;
-
-constexpr std::uint16_t left_button = 1;
 
 // Strokes of a drawing, in pixels from the top-left corner of where it is
 // drawn.  All are at most 18 pixels high, so that with the brush the ink is

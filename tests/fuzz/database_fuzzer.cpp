@@ -10,8 +10,10 @@
 
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
+#include "platform/platform.h"
 #include "recog/database.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "shell/shell.h"
 #include "tests/recog/char_by_char.h"
 #include "tests/support/temp_work_dir.h"

@@ -5,6 +5,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/platform.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/support/case_name.h"
@@ -28,6 +29,13 @@ struct KeyCase {
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << "key " << static_cast<int>(c.key); }
+
+// The key's name as the hosts' key table spells it.
+std::string key_case_name(const ::testing::TestParamInfo<KeyCase>& info) {
+    for (const platform::PcKey& entry : platform::pc_keys)
+        if (entry.key == info.param.key) return std::string(entry.name);
+    return "Key" + std::to_string(static_cast<int>(info.param.key));
+}
 
 class KeyCodes : public ::testing::TestWithParam<KeyCase> {};
 
@@ -53,9 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{Key::up, {0, 72}}, KeyCase{Key::page_up, {0, 73}}, KeyCase{Key::left, {0, 75}},
                       KeyCase{Key::right, {0, 77}}, KeyCase{Key::end, {0, 79}}, KeyCase{Key::down, {0, 80}},
                       KeyCase{Key::page_down, {0, 81}}, KeyCase{Key::insert, {0, 82}},
-                      KeyCase{Key::del, {0, 83}}));
+                      KeyCase{Key::del, {0, 83}}),
+                         key_case_name);
 
 struct TextCase {
+    const char* name;
     const char* utf8;
     std::vector<int> getch_codes;
 };
@@ -81,15 +91,17 @@ TEST_P(TypedText, ArrivesInCodePage437) {
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, TypedText,
-    ::testing::Values(TextCase{"aZ~ 7", {'a', 'Z', '~', ' ', '7'}},
+    ::testing::Values(TextCase{"Ascii", "aZ~ 7", {'a', 'Z', '~', ' ', '7'}},
                       // é ü Ç ß ½ and the no-break space have codes of the code page.
-                      TextCase{"\xC3\xA9\xC3\xBC\xC3\x87\xC3\x9F\xC2\xBD\xC2\xA0", {130, 129, 128, 225, 171, 255}},
+                      TextCase{"TwoByteCharacters", "\xC3\xA9\xC3\xBC\xC3\x87\xC3\x9F\xC2\xBD\xC2\xA0",
+                               {130, 129, 128, 225, 171, 255}},
                       // Box drawing, Greek and mathematics, three bytes each.
-                      TextCase{"\xE2\x95\x94\xCE\xA3\xE2\x88\x9E", {201, 228, 236}},
+                      TextCase{"ThreeByteCharacters", "\xE2\x95\x94\xCE\xA3\xE2\x88\x9E", {201, 228, 236}},
                       // The euro sign, a CJK character and an emoji have none: dropped.
-                      TextCase{"a\xE2\x82\xAC\xE6\xBC\xA2\xF0\x9F\x98\x80z", {'a', 'z'}},
+                      TextCase{"CharactersWithoutACode", "a\xE2\x82\xAC\xE6\xBC\xA2\xF0\x9F\x98\x80z", {'a', 'z'}},
                       // Control characters and DEL are no typed text; broken UTF-8 is dropped.
-                      TextCase{"\x01\x7F" "b\xFF\xC3" "c", {'b', 'c'}}));
+                      TextCase{"ControlsAndBrokenBytes", "\x01\x7F" "b\xFF\xC3" "c", {'b', 'c'}}),
+                         test_support::CaseName());
 
 TEST(TypeAhead, HoldsFifteenKeysAndDropsTheRest) {
     std::vector<bool> taken;
@@ -129,7 +141,8 @@ TEST(TypeAhead, KbhitLeavesTheKeyAndGetchWaitsForOne) {
     });
     EXPECT_EQ(first, 'k');
     EXPECT_EQ(second, 'm');
-    EXPECT_GE(key_time, 250u);
+    // getch took the key at the moment it was typed.
+    EXPECT_EQ(key_time, 250u);
 }
 
 TEST(TypeAhead, KeysTypedDuringAPauseWaitInTheBuffer) {
@@ -192,7 +205,8 @@ TEST(ConsoleLine, TheKeyThatStoppedAPromptBelongsToTheLine) {
         first = glyvanta::fgetc(stdin);
     });
     EXPECT_EQ(first, 'k');
-    EXPECT_GE(host.now(), 2700u);
+    // The line was complete at the Enter, 2 s after the key.
+    EXPECT_EQ(host.now(), 2700u);
 }
 
 struct FlushCase {

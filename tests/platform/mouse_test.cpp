@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "common/state.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta::headless {
 namespace {
@@ -111,6 +114,12 @@ void PrintTo(const ConfineCase& c, std::ostream* os) {
     *os << "device (" << c.device_x << ", " << c.device_y << ")";
 }
 
+// "From_m40_900": the device's position, a minus sign as m.
+std::string confine_case_name(const ::testing::TestParamInfo<ConfineCase>& info) {
+    auto number = [](int v) { return (v < 0 ? "m" : "") + std::to_string(v < 0 ? -v : v); };
+    return "From_" + number(info.param.device_x) + "_" + number(info.param.device_y);
+}
+
 class Confinement : public ::testing::TestWithParam<ConfineCase> {};
 
 TEST_P(Confinement, HoldsThePointerInsideTheRangesBoundsIncluded) {
@@ -140,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Edges, Confinement,
                                            ConfineCase{634, 474, 634, 474}, ConfineCase{4, 74, 5, 75},
                                            ConfineCase{635, 475, 634, 474}, ConfineCase{0, 0, 5, 75},
                                            ConfineCase{639, 479, 634, 474}, ConfineCase{-40, 900, 5, 474},
-                                           ConfineCase{700, 100, 634, 100}, ConfineCase{300, 10, 300, 75}));
+                                           ConfineCase{700, 100, 634, 100}, ConfineCase{300, 10, 300, 75}),
+                         confine_case_name);
 
 TEST(MouseDriver, WithoutConfinementThePointerCoversTheScreen) {
     std::vector<std::pair<int, int>> seen;
@@ -221,6 +231,13 @@ struct VisibilityCase {
 
 void PrintTo(const VisibilityCase& c, std::ostream* os) { *os << "calls \"" << c.calls << '"'; }
 
+// "HideHideShow" for "hhs"; "NoCall" for none.
+std::string visibility_case_name(const ::testing::TestParamInfo<VisibilityCase>& info) {
+    std::string name;
+    for (const char* c = info.param.calls; *c; ++c) name += *c == 'h' ? "Hide" : "Show";
+    return name.empty() ? "NoCall" : name;
+}
+
 class Visibility : public ::testing::TestWithParam<VisibilityCase> {};
 
 TEST_P(Visibility, FollowsTheDriversCounter) {
@@ -238,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Visibility,
                          ::testing::Values(VisibilityCase{"", true}, VisibilityCase{"h", false},
                                            VisibilityCase{"hs", true}, VisibilityCase{"hhs", false},
                                            VisibilityCase{"hhss", true}, VisibilityCase{"hshs", true},
-                                           VisibilityCase{"ssh", false}, VisibilityCase{"sshs", true}));
+                                           VisibilityCase{"ssh", false}, VisibilityCase{"sshs", true}),
+                         visibility_case_name);
 
 TEST(MouseDriver, ThePointerIsHiddenUntilTheDriverShowsIt) {
     bool before = true, after_reset = true, after_show = false;

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/recog/bench_support.h"
+#include "tests/support/workbench_fixture.h"
 #include "tests/support/case_name.h"
 
 namespace glyvanta::testing {

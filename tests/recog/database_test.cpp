@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "recog/database.h"
-#include "tests/recog/bench_support.h"
+#include "tests/support/workbench_fixture.h"
 #include "tests/recog/char_by_char.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/support/case_name.h"

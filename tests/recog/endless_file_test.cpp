@@ -11,9 +11,10 @@
 #include "recog/database.h"
 #include "support/menu_scenario.h"
 #include "support/workbench_scenario.h"
-#include "tests/recog/bench_support.h"
-#include "tests/support/temp_work_dir.h"
+#include "tests/support/workbench_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/temp_work_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace glyvanta::test_support {
 namespace {
@@ -63,6 +64,8 @@ const EndlessCase endless_cases[] = {
 class EndlessFile : public ::testing::TestWithParam<EndlessCase> {};
 
 TEST_P(EndlessFile, TheCloseButtonEndsTheProgramInTheMiddleOfTheRead) {
+    // A read that misses the close request reads for ever.
+    test_support::Watchdog watchdog;
     const EndlessCase& c = GetParam();
     test_support::TempWorkDir dir;
     std::filesystem::create_symlink("/dev/zero", c.file);
@@ -96,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(LinkedToDevZero, EndlessFile, ::testing::ValuesIn(endle
 namespace glyvanta::testing {
 namespace {
 
-using Fifo = ProgramState;
+// Opening a FIFO to read, or reading one, waits for a writer that never
+// comes: the watchdog fails such a wait within seconds.
+class Fifo : public ProgramState {
+protected:
+    test_support::Watchdog watchdog_;
+};
 
 // A FIFO is no file of records: it is refused as a file that cannot be
 // opened, and nothing waits on it.

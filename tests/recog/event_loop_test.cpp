@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "support/workbench_scenario.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/support/case_name.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "recog/database.h"
-#include "tests/recog/bench_support.h"
+#include "tests/support/workbench_fixture.h"
 #include "tests/support/case_name.h"
 
 namespace glyvanta::testing {

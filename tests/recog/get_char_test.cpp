@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "support/program_run.h"
 
 namespace glyvanta {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "recog/database.h"
-#include "tests/recog/bench_support.h"
+#include "tests/support/workbench_fixture.h"
 #include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::testing {

@@ -5,7 +5,7 @@
 
 #include "recog/database.h"
 #include "support/workbench_scenario.h"
-#include "tests/recog/bench_support.h"
+#include "tests/support/workbench_fixture.h"
 #include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::testing {
@@ -13,11 +13,10 @@ namespace {
 
 using headless::HeadlessHost;
 using test_support::centre_of;
+using test_support::exit_spot;
+using test_support::left_button;
+using test_support::main_program_spot;
 using test_support::Point;
-
-constexpr std::uint16_t left_button = 1;
-constexpr Point main_program{314, 200};
-constexpr Point menu_exit{314, 380};
 
 // Waits until the program polls the mouse again, so that no input falls
 // into a pause.
@@ -72,7 +71,7 @@ TEST(Session, TeachRecogniseAndStoreThroughMouseAndKeyboard) {
     WindowWatch watch(host);
     std::int16_t first_per = 0;
     host.then_key(13);
-    click(host, main_program);
+    click(host, main_program_spot);
     // Teach "L": the key, the letter in the teach area, Teach again.
     click(host, teach_button);
     host.then_key('L');
@@ -94,7 +93,7 @@ TEST(Session, TeachRecogniseAndStoreThroughMouseAndKeyboard) {
     click(host, recognize_button);
     click(host, store_button);
     click(host, back_button);
-    click(host, menu_exit);
+    click(host, exit_spot);
     host.then_key('q');
     EXPECT_EQ(host.run_program(), 0);
 
@@ -135,13 +134,13 @@ TEST(Session, ATeachingThatCannotBeWrittenSaysSoTwice) {
         HeadlessHost host;
         WindowWatch watch(host);
         host.then_key(13);
-        click(host, main_program);
+        click(host, main_program_spot);
         click(host, teach_button);
         host.then_key('L');
         stroke(host, letter_l(teach_l.x, teach_l.y));
         click(host, teach_button);
         click(host, back_button);
-        click(host, menu_exit);
+        click(host, exit_spot);
         host.then_key('q');
         out->status = host.run_program();
         out->write_notices = watch.times_showed(notice_lines("Error writing Database file", "Try again"));

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "recog/database.h"
-#include "tests/recog/bench_support.h"
+#include "tests/support/workbench_fixture.h"
 
 namespace glyvanta::testing {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/surface.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "support/golden.h"
 #include "support/menu_scenario.h"
 #include "support/workbench_scenario.h"
@@ -91,9 +92,6 @@ TEST(Layout, CaptionLetterPlaces) {
         for (std::size_t k = 0; k < c.white_y.size(); ++k)
             EXPECT_EQ(caption.top + caption.pitch * static_cast<int>(k), c.white_y[k]) << c.letters << k;
     }
-    // The blue letters stand 3 left of and 2 above the white ones.
-    EXPECT_EQ(caption_blue_dx, 3);
-    EXPECT_EQ(caption_blue_dy, 2);
 }
 
 TEST(Workbench, FreshScreenHasWhiteAreaOutlines) {

@@ -8,6 +8,7 @@
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
 #include "support/menu_scenario.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta {
 namespace {
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpeningCase{"another key at the prompt",
                     {{p + 1600, 'x'}, {25000, enter_key}},
                     {{p + 1250, yellow}, {p + 1900, blank}, {p + 2100, green}, {p + 2750, green}},
-                    25000}));
+                    25000}),
+                         test_support::CaseName());
 
 // The closing screen reaches its prompt 1 ms (the poll that sees the press),
 // 200 ms (Exit's pressed look) and 1100 ms (its own pauses) after the click
@@ -153,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"a key at the prompt",
                                   q + 3700,
                                   {{q - 100, blank}, {q + 250, magenta}, {q + 750, blank}, {q + 3250, magenta}},
-                                  q + 4000}));
+                                  q + 4000}),
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace glyvanta

@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "common/state.h"
 #include "hosts/headless/headless_host.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 #include "tests/support/case_name.h"
 
@@ -48,7 +50,9 @@ TEST(Spine, NoMouseDriverEndsWithStatusOneAfterTheOpeningScreen) {
     host.then_wait(20000).then_key(13);
     EXPECT_EQ(host.run_program(), 1);
     EXPECT_EQ(host.console_output(), "Mouse driver not loaded");
-    EXPECT_GE(host.now(), 20000u);
+    // The prompt blinks from 14.2 s on, a second a pass; Enter, typed at 20 s
+    // during the sixth pass, is found at that pass's end.
+    EXPECT_EQ(host.now(), 20200u);
     // The graphics are not shut down on this path.
     EXPECT_TRUE(platform::graphics_active());
 }

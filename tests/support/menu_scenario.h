@@ -10,11 +10,10 @@
 
 #include "hosts/headless/headless_host.h"
 #include "support/workbench_scenario.h"
+#include "tests/support/click_points.h"
 
 namespace glyvanta::test_support {
 
-constexpr std::uint16_t left_button = platform::mouse_left_button;
-constexpr std::uint16_t right_button = platform::mouse_right_button;
 constexpr std::uint8_t enter_key = 13;
 
 // The opening screen's pauses before its prompt: 101 frames of 100 ms, the
@@ -23,13 +22,6 @@ constexpr std::uint64_t opening_prompt_ms = 14200;
 // From a menu click to the next screen standing: the 200 ms of the pressed
 // look and some time to spare.
 constexpr std::uint64_t settle_ms = 400;
-
-// Points on the main menu's buttons and on the shared Back button.
-constexpr Point main_program_spot{300, 200};
-constexpr Point submitted_by_spot{300, 260};
-constexpr Point help_spot{300, 320};
-constexpr Point exit_spot{300, 380};
-constexpr Point back_spot{534, 454};
 
 // Steps that run when the virtual clock reaches `ms`.
 inline headless::HeadlessHost& at(headless::HeadlessHost& host, std::uint64_t ms) {

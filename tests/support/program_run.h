@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "common/state.h"
 #include "platform/exchange.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace glyvanta::test_support {

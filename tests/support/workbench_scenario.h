@@ -14,39 +14,10 @@
 #include "platform/host.h"
 #include "recog/recog.h"
 #include "support/program_run.h"
+#include "tests/support/click_points.h"
 #include "tests/support/file_text.h"
 
 namespace glyvanta::test_support {
-
-struct Point {
-    int x;
-    int y;
-};
-
-// The value of a geometry function as the running program computes it on
-// the 640 × 480 screen, for use before the program has started or after it
-// has ended (when max_x and max_y are 0).
-template <typename F>
-auto on_screen(F geometry) {
-    const std::int16_t saved_x = max_x;
-    const std::int16_t saved_y = max_y;
-    max_x = platform::screen_width - 1;
-    max_y = platform::screen_height - 1;
-    auto value = geometry();
-    max_x = saved_x;
-    max_y = saved_y;
-    return value;
-}
-
-inline Rect face_of(WorkbenchButton k) {
-    return on_screen([k] { return button_face(k); });
-}
-
-// A point strictly inside button k's face.
-inline Point centre_of(WorkbenchButton k) {
-    const Rect f = face_of(k);
-    return {(f.left + f.right) / 2, (f.top + f.bottom) / 2};
-}
 
 inline bool contains(const Rect& r, int px, int py) {
     return r.left <= px && px <= r.right && r.top <= py && py <= r.bottom;
@@ -71,7 +42,7 @@ inline void click_and_settle(headless::HeadlessHost& host, Point p, std::uint64_
     host.then_click(p.x, p.y).then_wait(settle_ms);
 }
 
-inline void click_back(headless::HeadlessHost& host) { click_and_settle(host, centre_of(back_button), 300); }
+inline void click_back(headless::HeadlessHost& host) { click_and_settle(host, back_spot, 300); }
 
 // Pixels that differ between two snapshots.
 struct Change {

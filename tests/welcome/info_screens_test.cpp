@@ -8,6 +8,7 @@
 #include "support/menu_scenario.h"
 #include "support/workbench_scenario.h"
 #include "welcome/welcome.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta {
 namespace {
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BackCase{"credits, last pixel inside", submitted_by_spot, Screen::credits, 583, 463, true},
                       BackCase{"credits, on an ellipse", submitted_by_spot, Screen::credits, 80, 185, false},
                       BackCase{"credits, on a credit panel", submitted_by_spot, Screen::credits, 400, 200,
-                               false}));
+                               false}),
+                         test_support::CaseName());
 
 // The information screens' Back and the workbench's Back are one button.
 TEST(BackFace, IsTheWorkbenchBackFace) {
@@ -141,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"credits and Back label in their faces",
                                submitted_by_spot,
                                1,
-                               {{170, 155, 629, 235}, {170, 305, 629, 385}, {484, 444, 584, 464}}}));
+                               {{170, 155, 629, 235}, {170, 305, 629, 385}, {484, 444, 584, 464}}}),
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace glyvanta

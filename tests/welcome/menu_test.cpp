@@ -7,6 +7,7 @@
 #include "platform/exchange.h"
 #include "platform/platform.h"
 #include "support/menu_scenario.h"
+#include "tests/support/case_name.h"
 
 namespace glyvanta {
 namespace {
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"on Help's left ring", 232, 320, left_button, Screen::menu},
                       ClickCase{"on Exit's bottom ring", 300, 401, left_button, Screen::menu},
                       ClickCase{"the right button alone on Help", 300, 320, right_button, Screen::menu},
-                      ClickCase{"both buttons on Help", 300, 320, left_button | right_button, Screen::help}));
+                      ClickCase{"both buttons on Help", 300, 320, left_button | right_button, Screen::help}),
+                         test_support::CaseName());
 
 // Exit opens nothing: the closing screen follows, on black, with the pointer
 // hidden.  Until then the pressed Exit button stays.
@@ -142,7 +144,8 @@ TEST_P(HeldButton, FiresOnlyWhereTheHeldPointerLandsOnAButton) {
 INSTANTIATE_TEST_SUITE_P(Screens, HeldButton,
                          ::testing::Values(HeldCase{"Main Program", main_program_spot, Screen::workbench},
                                            HeldCase{"Submitted By", submitted_by_spot, Screen::credits},
-                                           HeldCase{"Help", help_spot, Screen::help}));
+                                           HeldCase{"Help", help_spot, Screen::help}),
+                         test_support::CaseName());
 
 struct DragCase {
     const char* what;
@@ -177,7 +180,8 @@ TEST_P(DragIn, FiresAtTheFirstPollInsideTheHitRectangle) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, DragIn,
                          ::testing::Values(DragCase{"Main Program on fixed numbers", 200, {233, 178}, 236},
-                                           DragCase{"Help relative to the screen", 320, {233, 298}, 235}));
+                                           DragCase{"Help relative to the screen", 320, {233, 298}, 235}),
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace glyvanta

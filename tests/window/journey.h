@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "tests/support/click_points.h"
 
 namespace glyvanta::journey {
 
-struct Point {
-    int x;
-    int y;
-};
+using test_support::Point;
 
 struct Action {
     enum Kind { key, click, drag } kind;
@@ -46,15 +44,15 @@ constexpr std::uint8_t enter = 13;
 constexpr Point start_pointer{320, 240};
 
 // The middle of each button the journey presses.
-constexpr Point menu_main_program{314, 200};
-constexpr Point menu_submitted_by{314, 260};
-constexpr Point menu_help{314, 320};
-constexpr Point menu_exit{314, 380};
-constexpr Point store{534, 334};
-constexpr Point teach{534, 364};
-constexpr Point recognize{534, 394};
-constexpr Point clear{534, 424};
-constexpr Point back{534, 454};
+constexpr Point menu_main_program = test_support::main_program_spot;
+constexpr Point menu_submitted_by = test_support::submitted_by_spot;
+constexpr Point menu_help = test_support::help_spot;
+constexpr Point menu_exit = test_support::exit_spot;
+inline const Point store = test_support::centre_of(store_button);
+inline const Point teach = test_support::centre_of(teach_button);
+inline const Point recognize = test_support::centre_of(recognize_button);
+inline const Point clear = test_support::centre_of(clear_button);
+inline const Point back = test_support::back_spot;
 
 // An L in an area whose brush rectangle starts at (left, top).
 inline std::vector<Point> letter_l(int left, int top) {

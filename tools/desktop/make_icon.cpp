@@ -11,6 +11,7 @@
 #include "common/frame.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,7 +1,8 @@
-// Helpers for the workbench's capture, database, teaching, recognition and
-// store tests: a program state as a fresh start has it, the workbench's
-// areas painted pixel by pixel, data files as bytes, and child processes for
-// what must run with other limits or rights than the test's own.
+// The workbench fixture, for the tests of capture, the database, teaching,
+// recognition and store: a program state as a fresh start has it, the
+// workbench's areas painted pixel by pixel, data files as bytes, and child
+// processes for what must run with other limits or rights than the test's
+// own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,13 +23,17 @@
 #include <string>
 #include <vector>
 
+#include "common/state.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
 #include "platform/host.h"
+#include "platform/platform.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "shell/shell.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_work_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace glyvanta::testing {
 
@@ -264,13 +269,15 @@ enum class Child { ran, could_not_drop_rights, failed };
 // child first gives up root's rights (as the user and group "nobody"), so
 // that file modes hold for it; a child that is not root keeps its user.
 // With `file_size_limit`, writes beyond that many bytes fail in the child
-// (the signal a process would get for them is ignored).
+// (the signal a process would get for them is ignored).  A child that hangs
+// is ended by an alarm after the watchdog's limit, and counts as failed.
 template <typename Body>
 Child in_child(Body body, bool unprivileged, rlim_t file_size_limit = RLIM_INFINITY) {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) return Child::failed;
     if (pid == 0) {
+        alarm(static_cast<unsigned>(std::chrono::duration_cast<std::chrono::seconds>(test_support::hang_limit).count()));
         if (unprivileged && geteuid() == 0) {
             if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
         }
