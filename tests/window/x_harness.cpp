@@ -238,6 +238,25 @@ int Process::wait() {
     return *status_;
 }
 
+std::optional<int> Process::wait_up_to(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!status_ && pid_ > 0) {
+        int raw = 0;
+        const pid_t ended = waitpid(pid_, &raw, WNOHANG);
+        if (ended == pid_) {
+            status_ = decode_status(raw);
+        } else if (ended < 0 && errno != EINTR) {
+            status_ = -1;
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        } else {
+            // A look every millisecond, well within the limits it serves.
+            poll(nullptr, 0, 1);
+        }
+    }
+    return status_;
+}
+
 std::string Process::output() const { return test_support::file_text(output_path_); }
 
 bool installed(const std::string& program) {
