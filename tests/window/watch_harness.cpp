@@ -6,7 +6,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <bit>
 #include <cstring>
@@ -79,6 +83,42 @@ bool WindowReader::left_button_down() const {
     unsigned mask = 0;
     return XQueryPointer(x, DefaultRootWindow(x), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask) &&
            (mask & Button1Mask) != 0;
+}
+
+bool WindowReader::close_window(WindowId window) const {
+    if (!display_) return false;
+    Display* x = x_display(display_);
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(x, window, False, NoEventMask, &event);
+    XSync(x, False);
+    return sent != 0;
+}
+
+std::optional<long> select_wait_us(pid_t pid) {
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    // "270 0x4 0x7ffd… 0x0 0x0 0x7ffd… 0x0 sp pc": the call's number and its six arguments.
+    std::istringstream call(test_support::file_text(proc / "task" / std::to_string(pid) / "syscall"));
+    long number = -1;
+    if (!(call >> number)) return -1;
+    if (number != SYS_pselect6) return std::nullopt;
+    std::string argument;
+    for (int k = 0; k < 5; ++k) call >> argument;  // the fifth: the timeout
+    const unsigned long long address = std::stoull(argument, nullptr, 16);
+    if (address == 0) return -1;
+    const int memory = open((proc / "mem").c_str(), O_RDONLY);
+    if (memory < 0) return -1;
+    timespec wait{};
+    const ssize_t got = pread(memory, &wait, sizeof wait, static_cast<off_t>(address));
+    close(memory);
+    if (got != static_cast<ssize_t>(sizeof wait)) return -1;
+    return static_cast<long>(wait.tv_sec) * 1000000 + wait.tv_nsec / 1000;
 }
 
 ProcessUse process_use(pid_t pid) {

@@ -90,6 +90,60 @@ std::pair<Image, Image> menu_before_and_during_a_click_on_help() {
     return pictures;
 }
 
+// How the user asks the program to end.
+enum class Request { close_button, sigint, sigterm };
+
+// Where the program's waiting stands when the request comes: in the pauses
+// and key waits of a blinking prompt, or polling at rest with the polls'
+// rests at their shortest step (the right button held, which no screen
+// answers) or at their longest.
+enum class RestStep { pauses, shortest, longest };
+
+struct EndingCase {
+    const char* name;
+    // From the start to the screen at rest; none: the opening screen's prompt.
+    std::vector<journey::Action> to_screen;
+    RestStep step;
+    Request request;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<journey::Action> to_menu() { return {journey::type(journey::enter, journey::Action::polls, "menu")}; }
+
+std::vector<journey::Action> to_menu_then(journey::Action action) {
+    std::vector<journey::Action> actions = to_menu();
+    actions.push_back(std::move(action));
+    return actions;
+}
+
+std::vector<journey::Action> to_help() { return to_menu_then(journey::press(journey::menu_help, "help")); }
+std::vector<journey::Action> to_credits() { return to_menu_then(journey::press(journey::menu_submitted_by, "credits")); }
+std::vector<journey::Action> to_workbench() {
+    return to_menu_then(journey::press(journey::menu_main_program, "workbench"));
+}
+std::vector<journey::Action> to_teach_prompt() {
+    std::vector<journey::Action> actions = to_workbench();
+    actions.push_back(journey::press(journey::teach, {}, journey::Action::prompts));
+    return actions;
+}
+std::vector<journey::Action> to_closing_screen() {
+    return to_menu_then(journey::press(journey::menu_exit, "closing", journey::Action::prompts));
+}
+
+// The two phases of the opening prompt's blink, with no key typed.
+std::vector<Image> opening_prompt_blink() {
+    std::vector<Image> blink;
+    headless::HeadlessHost host;
+    for (std::uint64_t at : {14450u, 14950u}) {
+        host.then_until([at](headless::HeadlessHost& h) { return h.now() >= at; })
+            .then_do([&](headless::HeadlessHost&) { blink.push_back(shown_framebuffer()); });
+    }
+    host.then_close();
+    EXPECT_EQ(host.run_program(), 0);
+    return blink;
+}
+
 class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -174,6 +228,49 @@ protected:
             }
         }
         ADD_FAILURE() << "the program was never seen resting in its " << step << " steps";
+        return false;
+    }
+
+    // Brings the program to the case's screen and rest; its picture there.
+    std::optional<Image> bring_to_rest(const EndingCase& c, const Process& glyvanta, WindowId window) {
+        if (c.to_screen.empty()) {
+            const std::vector<Image> blink = opening_prompt_blink();
+            const std::filesystem::path shot = work_->path() / "window.png";
+            const std::optional<std::size_t> phase =
+                display_->await_any_picture(window, blink, shot, std::chrono::seconds(120));
+            if (!phase) ADD_FAILURE() << "the window never showed the opening prompt";
+            return phase ? std::optional<Image>(blink[*phase]) : std::nullopt;
+        }
+        const std::vector<std::optional<Expected>> expected = expected_pictures(c.to_screen);
+        const std::filesystem::path shot = work_->path() / "window.png";
+        for (std::size_t k = 0; k < c.to_screen.size(); ++k) {
+            if (!perform(*display_, window, c.to_screen[k])) return std::nullopt;
+            const Comparison seen =
+                await_expected(*display_, window, *expected[k], shot, patience_after(c.to_screen[k]));
+            if (!seen.equal()) {
+                ADD_FAILURE() << "the window never came to rest after action " << k << ": " << seen.describe();
+                return std::nullopt;
+            }
+        }
+        const Image at_rest = picture(*expected.back());
+        switch (c.step) {
+        case RestStep::pauses: break;
+        case RestStep::shortest:
+            if (!display_->press_button(3) || !rests_in_shortest_steps(glyvanta, window, at_rest)) return std::nullopt;
+            break;
+        case RestStep::longest:
+            if (!rests_in_longest_steps(glyvanta, window, at_rest)) return std::nullopt;
+            break;
+        }
+        return at_rest;
+    }
+
+    bool ask_to_end(Request request, const Process& glyvanta, WindowId window) {
+        switch (request) {
+        case Request::close_button: return display_->close_window(window);
+        case Request::sigint: return kill(program_pid(glyvanta.pid()), SIGINT) == 0;
+        case Request::sigterm: return kill(program_pid(glyvanta.pid()), SIGTERM) == 0;
+        }
         return false;
     }
 
@@ -340,108 +437,10 @@ TEST_F(RealWindow, TheCloseButtonEndsTheProgramDuringTheOpeningScreen) {
 
 // ---- ending at any moment ------------------------------------------------------
 
-// How the user asks the program to end.
-enum class Request { close_button, sigint, sigterm };
-
-// Where the program's waiting stands when the request comes: in the pauses
-// and key waits of a blinking prompt, or polling at rest with the polls'
-// rests at their shortest step (the right button held, which no screen
-// answers) or at their longest.
-enum class RestStep { pauses, shortest, longest };
-
-struct EndingCase {
-    const char* name;
-    // From the start to the screen at rest; none: the opening screen's prompt.
-    std::vector<journey::Action> to_screen;
-    RestStep step;
-    Request request;
-};
-
-void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
-
-std::vector<journey::Action> to_menu() { return {journey::type(journey::enter, journey::Action::polls, "menu")}; }
-
-std::vector<journey::Action> to_menu_then(journey::Action action) {
-    std::vector<journey::Action> actions = to_menu();
-    actions.push_back(std::move(action));
-    return actions;
-}
-
-std::vector<journey::Action> to_help() { return to_menu_then(journey::press(journey::menu_help, "help")); }
-std::vector<journey::Action> to_credits() { return to_menu_then(journey::press(journey::menu_submitted_by, "credits")); }
-std::vector<journey::Action> to_workbench() {
-    return to_menu_then(journey::press(journey::menu_main_program, "workbench"));
-}
-std::vector<journey::Action> to_teach_prompt() {
-    std::vector<journey::Action> actions = to_workbench();
-    actions.push_back(journey::press(journey::teach, {}, journey::Action::prompts));
-    return actions;
-}
-std::vector<journey::Action> to_closing_screen() {
-    return to_menu_then(journey::press(journey::menu_exit, "closing", journey::Action::prompts));
-}
-
-// The two phases of the opening prompt's blink, with no key typed.
-std::vector<Image> opening_prompt_blink() {
-    std::vector<Image> blink;
-    headless::HeadlessHost host;
-    for (std::uint64_t at : {14450u, 14950u}) {
-        host.then_until([at](headless::HeadlessHost& h) { return h.now() >= at; })
-            .then_do([&](headless::HeadlessHost&) { blink.push_back(shown_framebuffer()); });
-    }
-    host.then_close();
-    EXPECT_EQ(host.run_program(), 0);
-    return blink;
-}
-
 // The close button, SIGINT and SIGTERM end the program within half a second
 // (a user's "at once", well above the program's own few milliseconds), with
 // status 0, wherever it waits: no other input follows the request.
-class EndingAtRest : public RealWindow, public ::testing::WithParamInterface<EndingCase> {
-protected:
-    // Brings the program to the case's screen and rest; its picture there.
-    std::optional<Image> bring_to_rest(const EndingCase& c, Process& glyvanta, WindowId window) {
-        if (c.to_screen.empty()) {
-            const std::vector<Image> blink = opening_prompt_blink();
-            const std::filesystem::path shot = work_->path() / "window.png";
-            const std::optional<std::size_t> phase =
-                display_->await_any_picture(window, blink, shot, std::chrono::seconds(120));
-            if (!phase) ADD_FAILURE() << "the window never showed the opening prompt";
-            return phase ? std::optional<Image>(blink[*phase]) : std::nullopt;
-        }
-        const std::vector<std::optional<Expected>> expected = expected_pictures(c.to_screen);
-        const std::filesystem::path shot = work_->path() / "window.png";
-        for (std::size_t k = 0; k < c.to_screen.size(); ++k) {
-            if (!perform(*display_, window, c.to_screen[k])) return std::nullopt;
-            const Comparison seen =
-                await_expected(*display_, window, *expected[k], shot, patience_after(c.to_screen[k]));
-            if (!seen.equal()) {
-                ADD_FAILURE() << "the window never came to rest after action " << k << ": " << seen.describe();
-                return std::nullopt;
-            }
-        }
-        const Image at_rest = picture(*expected.back());
-        switch (c.step) {
-        case RestStep::pauses: break;
-        case RestStep::shortest:
-            if (!display_->press_button(3) || !rests_in_shortest_steps(glyvanta, window, at_rest)) return std::nullopt;
-            break;
-        case RestStep::longest:
-            if (!rests_in_longest_steps(glyvanta, window, at_rest)) return std::nullopt;
-            break;
-        }
-        return at_rest;
-    }
-
-    bool ask_to_end(Request request, const Process& glyvanta, WindowId window) {
-        switch (request) {
-        case Request::close_button: return display_->close_window(window);
-        case Request::sigint: return kill(program_pid(glyvanta.pid()), SIGINT) == 0;
-        case Request::sigterm: return kill(program_pid(glyvanta.pid()), SIGTERM) == 0;
-        }
-        return false;
-    }
-};
+class EndingAtRest : public RealWindow, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(EndingAtRest, EndsWithinHalfASecondWithStatusZero) {
     const EndingCase& c = GetParam();
@@ -479,6 +478,35 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"TeachPromptSigint", to_teach_prompt(), RestStep::pauses, Request::sigint},
         EndingCase{"ClosingScreenSigterm", to_closing_screen(), RestStep::pauses, Request::sigterm}),
     test_support::CaseName());
+
+// The host's rest itself: the close request reaches the program while its
+// main thread waits on the window system's connection in a rest of the
+// longest step, and ends it.
+TEST_F(RealWindow, ACloseRequestDuringTheLongestRestEndsTheProgram) {
+    auto glyvanta = start_program();
+    ASSERT_TRUE(glyvanta->started());
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(display_->focus(*window));
+    ASSERT_TRUE(display_->move_pointer(*window, journey::start_pointer.x, journey::start_pointer.y));
+    ASSERT_TRUE(bring_to_rest({"Menu", to_menu(), RestStep::longest, Request::close_button}, *glyvanta, *window));
+
+    WindowReader reader(*display_);
+    ASSERT_TRUE(reader.ok());
+    const pid_t pid = program_pid(glyvanta->pid());
+    constexpr long longest_us = window::WindowHost::wakeable_rest_top_us;
+    bool sent = false;
+    for (const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !sent && std::chrono::steady_clock::now() < give_up;) {
+        const std::optional<long> waiting = select_wait_us(pid);
+        if (waiting == -1) GTEST_SKIP() << "/proc does not show what the program waits for";
+        if (waiting == longest_us) sent = reader.close_window(*window);
+    }
+    ASSERT_TRUE(sent) << "the program was never seen in a rest of " << longest_us << " µs";
+    const std::optional<int> status = glyvanta->wait_up_to(std::chrono::milliseconds(500));
+    ASSERT_TRUE(status) << "still running half a second after the request";
+    EXPECT_EQ(*status, 0);
+}
 
 // ---- without any display --------------------------------------------------------
 
