@@ -85,31 +85,20 @@ bool WindowReader::left_button_down() const {
            (mask & Button1Mask) != 0;
 }
 
-bool WindowReader::close_window(WindowId window) const {
-    if (!display_) return false;
-    Display* x = x_display(display_);
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(x, window, False, NoEventMask, &event);
-    XSync(x, False);
-    return sent != 0;
-}
+bool WindowReader::close_window(WindowId window) const { return display_ && send_close_request(display_, window); }
 
 std::optional<long> select_wait_us(pid_t pid) {
     const std::filesystem::path proc = "/proc/" + std::to_string(pid);
-    // "270 0x4 0x7ffd… 0x0 0x0 0x7ffd… 0x0 sp pc": the call's number and its six arguments.
-    std::istringstream call(test_support::file_text(proc / "task" / std::to_string(pid) / "syscall"));
+    // "270 0x4 0x7ffd… 0x0 0x0 0x7ffd… 0x0 sp pc": the call's number and its
+    // six arguments; "running" while the thread runs.
+    const std::string text = test_support::file_text(proc / "task" / std::to_string(pid) / "syscall");
+    if (text.empty()) return -1;
+    std::istringstream call(text);
     long number = -1;
-    if (!(call >> number)) return -1;
-    if (number != SYS_pselect6) return std::nullopt;
+    if (!(call >> number) || number != SYS_pselect6) return std::nullopt;
     std::string argument;
-    for (int k = 0; k < 5; ++k) call >> argument;  // the fifth: the timeout
+    for (int k = 0; k < 5; ++k)  // the fifth: the timeout
+        if (!(call >> argument)) return -1;
     const unsigned long long address = std::stoull(argument, nullptr, 16);
     if (address == 0) return -1;
     const int memory = open((proc / "mem").c_str(), O_RDONLY);

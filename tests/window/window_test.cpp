@@ -131,7 +131,9 @@ std::vector<journey::Action> to_closing_screen() {
     return to_menu_then(journey::press(journey::menu_exit, "closing", journey::Action::prompts));
 }
 
-// The two phases of the opening prompt's blink, with no key typed.
+// The two phases of the opening prompt's blink, with no key typed: from
+// 14.2 s on it blinks in pauses alone, half a second shown and half a second
+// erased.
 std::vector<Image> opening_prompt_blink() {
     std::vector<Image> blink;
     headless::HeadlessHost host;
@@ -302,14 +304,7 @@ TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) 
 TEST_F(RealWindow, PresentsThePictureWhileTheProgramPauses) {
     // The opening screen's prompt blinks in pauses alone, half a second
     // shown and half a second erased, from 14.2 s on: no key wait, no poll.
-    std::vector<Image> blink;
-    headless::HeadlessHost host;
-    for (std::uint64_t at : {14450u, 14950u}) {
-        host.then_until([at](headless::HeadlessHost& h) { return h.now() >= at; })
-            .then_do([&](headless::HeadlessHost&) { blink.push_back(shown_framebuffer()); });
-    }
-    host.then_close();
-    ASSERT_EQ(host.run_program(), 0);
+    const std::vector<Image> blink = opening_prompt_blink();
     ASSERT_EQ(blink.size(), 2u);
     ASSERT_FALSE(compare(blink[0], blink[1]).equal()) << "the prompt should blink";
 

@@ -390,9 +390,8 @@ bool VirtualDisplay::press_button(int button) const { return tool({"xdotool", "m
 
 bool VirtualDisplay::release_button(int button) const { return tool({"xdotool", "mouseup", std::to_string(button)}); }
 
-bool VirtualDisplay::close_window(WindowId window) const {
-    Display* display = XOpenDisplay(name_.c_str());
-    if (!display) return false;
+bool send_close_request(void* connection, WindowId window) {
+    Display* display = static_cast<Display*>(connection);
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -403,8 +402,15 @@ bool VirtualDisplay::close_window(WindowId window) const {
     event.xclient.data.l[1] = CurrentTime;
     const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
-    XCloseDisplay(display);
     return sent != 0;
+}
+
+bool VirtualDisplay::close_window(WindowId window) const {
+    Display* display = XOpenDisplay(name_.c_str());
+    if (!display) return false;
+    const bool sent = send_close_request(display, window);
+    XCloseDisplay(display);
+    return sent;
 }
 
 std::optional<Image> VirtualDisplay::screenshot(WindowId window, const std::filesystem::path& png) const {

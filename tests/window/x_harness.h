@@ -128,6 +128,11 @@ std::string missing_tools();
 
 using WindowId = unsigned long;
 
+// The window manager's close request for `window`, as the title bar's close
+// button sends it, on an open connection (an X11 Display*); in the server's
+// hands when this returns.
+bool send_close_request(void* connection, WindowId window);
+
 class VirtualDisplay {
 public:
     // Starts Xvfb on a display number no other server uses.
