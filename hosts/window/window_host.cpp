@@ -13,19 +13,13 @@
 #include "hosts/common/pointer_events.h"
 #include "hosts/common/screen_geometry.h"
 #include "hosts/window/key_translation.h"
+#include "hosts/window/terminal_console.h"
 #include "platform/exchange.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot_file.h"
 
-#if defined(_WIN32)
-#include <conio.h>
-#include <io.h>
-#else
+#if !defined(_WIN32)
 #include <sys/select.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace glyvanta::window {
@@ -456,38 +450,9 @@ void WindowHost::present() {
 
 // ---- console ------------------------------------------------------------------
 
-void WindowHost::console_write(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+void WindowHost::console_write(std::string_view text) { terminal_write(text); }
 
-// One key from the terminal, raw and without echo.  Input that is no
-// terminal gives one byte; at its end the wait is over at once.
-int WindowHost::console_read_key() {
-    std::fflush(stdout);
-#if defined(_WIN32)
-    if (_isatty(_fileno(stdin))) return _getch();
-    const int c = std::fgetc(stdin);
-    return c == EOF ? -1 : c;
-#else
-    unsigned char c = 0;
-    termios saved;
-    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
-    ssize_t n = 0;
-    do {
-        n = read(STDIN_FILENO, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    return n == 1 ? c : -1;
-#endif
-}
+int WindowHost::console_read_key() { return terminal_read_key(); }
 
 // The end of the process gives the window and the display connection back.
 // Taking the video system down first could race with the graphics driver's

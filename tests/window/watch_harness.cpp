@@ -6,7 +6,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <bit>
 #include <cstring>
@@ -79,6 +83,31 @@ bool WindowReader::left_button_down() const {
     unsigned mask = 0;
     return XQueryPointer(x, DefaultRootWindow(x), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask) &&
            (mask & Button1Mask) != 0;
+}
+
+bool WindowReader::close_window(WindowId window) const { return display_ && send_close_request(display_, window); }
+
+std::optional<long> select_wait_us(pid_t pid) {
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    // "270 0x4 0x7ffd… 0x0 0x0 0x7ffd… 0x0 sp pc": the call's number and its
+    // six arguments; "running" while the thread runs.
+    const std::string text = test_support::file_text(proc / "task" / std::to_string(pid) / "syscall");
+    if (text.empty()) return -1;
+    std::istringstream call(text);
+    long number = -1;
+    if (!(call >> number) || number != SYS_pselect6) return std::nullopt;
+    std::string argument;
+    for (int k = 0; k < 5; ++k)  // the fifth: the timeout
+        if (!(call >> argument)) return -1;
+    const unsigned long long address = std::stoull(argument, nullptr, 16);
+    if (address == 0) return -1;
+    const int memory = open((proc / "mem").c_str(), O_RDONLY);
+    if (memory < 0) return -1;
+    timespec wait{};
+    const ssize_t got = pread(memory, &wait, sizeof wait, static_cast<off_t>(address));
+    close(memory);
+    if (got != static_cast<ssize_t>(sizeof wait)) return -1;
+    return static_cast<long>(wait.tv_sec) * 1000000 + wait.tv_nsec / 1000;
 }
 
 ProcessUse process_use(pid_t pid) {

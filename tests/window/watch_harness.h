@@ -26,6 +26,9 @@ public:
     std::optional<Image> read(WindowId window) const;
     // Whether the pointer's left button is down now, as the server has it.
     bool left_button_down() const;
+    // The window manager's close request, sent on this open connection and
+    // in the server's hands when this returns: no connection to make first.
+    bool close_window(WindowId window) const;
 
 private:
     void* display_ = nullptr;  // the X11 Display*
@@ -43,6 +46,12 @@ struct ProcessUse {
     long main_sleeps = 0;
 };
 ProcessUse process_use(pid_t pid);
+
+// The time a process's main thread is waiting for in select (pselect6) just
+// now, in microseconds, read from /proc (its system call and its memory);
+// nothing when it is not in select, -1 when /proc does not tell (the
+// process's memory may not be readable).
+std::optional<long> select_wait_us(pid_t pid);
 
 // The program itself where `pid` is the coreutils `timeout` that limits its
 // time (Command::time_limit_s), else `pid`.

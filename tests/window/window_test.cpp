@@ -1,6 +1,8 @@
 // The real program in a real window, on an X server of the test's own.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -88,6 +90,62 @@ std::pair<Image, Image> menu_before_and_during_a_click_on_help() {
     return pictures;
 }
 
+// How the user asks the program to end.
+enum class Request { close_button, sigint, sigterm };
+
+// Where the program's waiting stands when the request comes: in the pauses
+// and key waits of a blinking prompt, or polling at rest with the polls'
+// rests at their shortest step (the right button held, which no screen
+// answers) or at their longest.
+enum class RestStep { pauses, shortest, longest };
+
+struct EndingCase {
+    const char* name;
+    // From the start to the screen at rest; none: the opening screen's prompt.
+    std::vector<journey::Action> to_screen;
+    RestStep step;
+    Request request;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<journey::Action> to_menu() { return {journey::type(journey::enter, journey::Action::polls, "menu")}; }
+
+std::vector<journey::Action> to_menu_then(journey::Action action) {
+    std::vector<journey::Action> actions = to_menu();
+    actions.push_back(std::move(action));
+    return actions;
+}
+
+std::vector<journey::Action> to_help() { return to_menu_then(journey::press(journey::menu_help, "help")); }
+std::vector<journey::Action> to_credits() { return to_menu_then(journey::press(journey::menu_submitted_by, "credits")); }
+std::vector<journey::Action> to_workbench() {
+    return to_menu_then(journey::press(journey::menu_main_program, "workbench"));
+}
+std::vector<journey::Action> to_teach_prompt() {
+    std::vector<journey::Action> actions = to_workbench();
+    actions.push_back(journey::press(journey::teach, {}, journey::Action::prompts));
+    return actions;
+}
+std::vector<journey::Action> to_closing_screen() {
+    return to_menu_then(journey::press(journey::menu_exit, "closing", journey::Action::prompts));
+}
+
+// The two phases of the opening prompt's blink, with no key typed: from
+// 14.2 s on it blinks in pauses alone, half a second shown and half a second
+// erased.
+std::vector<Image> opening_prompt_blink() {
+    std::vector<Image> blink;
+    headless::HeadlessHost host;
+    for (std::uint64_t at : {14450u, 14950u}) {
+        host.then_until([at](headless::HeadlessHost& h) { return h.now() >= at; })
+            .then_do([&](headless::HeadlessHost&) { blink.push_back(shown_framebuffer()); });
+    }
+    host.then_close();
+    EXPECT_EQ(host.run_program(), 0);
+    return blink;
+}
+
 class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,9 +195,29 @@ protected:
     // of a second, and the ladder stays at its top from then on (RestLadder's
     // tests).  So no test needs to wait ten seconds for a long rest.
     bool rests_in_longest_steps(const Process& glyvanta, WindowId window, const Image& picture) {
+        const double top_s = window::WindowHost::wakeable_rest_top_us / 1e6;
+        return rests_in_steps(glyvanta, window, picture, "longest", [top_s](double span, long sleeps) {
+            return static_cast<double>(sleeps) <= span / (0.6 * top_s) + 1;
+        });
+    }
+
+    // The same for rests of the shortest step, where the polls rest while a
+    // button is held: over at least half a second, at least a quarter as
+    // often as rests of that step would.
+    bool rests_in_shortest_steps(const Process& glyvanta, WindowId window, const Image& picture) {
+        const double shortest_s = platform::RestLadder::shortest_us / 1e6;
+        return rests_in_steps(glyvanta, window, picture, "shortest", [shortest_s](double span, long sleeps) {
+            return static_cast<double>(sleeps) >= span / (4 * shortest_s);
+        });
+    }
+
+    // Looks at the window until the main thread's sleeps over half a second
+    // or more satisfy `steps_seen(span_s, sleeps)`.
+    template <typename StepsSeen>
+    bool rests_in_steps(const Process& glyvanta, WindowId window, const Image& picture, const char* step,
+                        StepsSeen steps_seen) {
         using Clock = std::chrono::steady_clock;
         const pid_t pid = program_pid(glyvanta.pid());
-        const double top_s = window::WindowHost::wakeable_rest_top_us / 1e6;
         std::vector<std::pair<Clock::time_point, long>> sleeps;
         for (const auto give_up = Clock::now() + std::chrono::seconds(60); Clock::now() < give_up;) {
             // Each look at the window paces the next sample.
@@ -148,10 +226,53 @@ protected:
             for (const auto& [then, count] : sleeps) {
                 const double span = std::chrono::duration<double>(sleeps.back().first - then).count();
                 if (span < 0.5) break;
-                if (static_cast<double>(sleeps.back().second - count) <= span / (0.6 * top_s) + 1) return true;
+                if (steps_seen(span, sleeps.back().second - count)) return true;
             }
         }
-        ADD_FAILURE() << "the program was never seen resting in its longest steps";
+        ADD_FAILURE() << "the program was never seen resting in its " << step << " steps";
+        return false;
+    }
+
+    // Brings the program to the case's screen and rest; its picture there.
+    std::optional<Image> bring_to_rest(const EndingCase& c, const Process& glyvanta, WindowId window) {
+        if (c.to_screen.empty()) {
+            const std::vector<Image> blink = opening_prompt_blink();
+            const std::filesystem::path shot = work_->path() / "window.png";
+            const std::optional<std::size_t> phase =
+                display_->await_any_picture(window, blink, shot, std::chrono::seconds(120));
+            if (!phase) ADD_FAILURE() << "the window never showed the opening prompt";
+            return phase ? std::optional<Image>(blink[*phase]) : std::nullopt;
+        }
+        const std::vector<std::optional<Expected>> expected = expected_pictures(c.to_screen);
+        const std::filesystem::path shot = work_->path() / "window.png";
+        for (std::size_t k = 0; k < c.to_screen.size(); ++k) {
+            if (!perform(*display_, window, c.to_screen[k])) return std::nullopt;
+            const Comparison seen =
+                await_expected(*display_, window, *expected[k], shot, patience_after(c.to_screen[k]));
+            if (!seen.equal()) {
+                ADD_FAILURE() << "the window never came to rest after action " << k << ": " << seen.describe();
+                return std::nullopt;
+            }
+        }
+        const Image at_rest = picture(*expected.back());
+        switch (c.step) {
+        case RestStep::pauses: break;
+        case RestStep::shortest:
+            if (!display_->press_button(3) || !rests_in_shortest_steps(glyvanta, window, at_rest)) return std::nullopt;
+            break;
+        case RestStep::longest:
+            if (!rests_in_longest_steps(glyvanta, window, at_rest)) return std::nullopt;
+            break;
+        }
+        return at_rest;
+    }
+
+    bool ask_to_end(Request request, const Process& glyvanta, WindowId window) {
+        switch (request) {
+        case Request::close_button: return display_->close_window(window);
+        case Request::sigint: return kill(program_pid(glyvanta.pid()), SIGINT) == 0;
+        case Request::sigterm: return kill(program_pid(glyvanta.pid()), SIGTERM) == 0;
+        }
         return false;
     }
 
@@ -183,14 +304,7 @@ TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) 
 TEST_F(RealWindow, PresentsThePictureWhileTheProgramPauses) {
     // The opening screen's prompt blinks in pauses alone, half a second
     // shown and half a second erased, from 14.2 s on: no key wait, no poll.
-    std::vector<Image> blink;
-    headless::HeadlessHost host;
-    for (std::uint64_t at : {14450u, 14950u}) {
-        host.then_until([at](headless::HeadlessHost& h) { return h.now() >= at; })
-            .then_do([&](headless::HeadlessHost&) { blink.push_back(shown_framebuffer()); });
-    }
-    host.then_close();
-    ASSERT_EQ(host.run_program(), 0);
+    const std::vector<Image> blink = opening_prompt_blink();
     ASSERT_EQ(blink.size(), 2u);
     ASSERT_FALSE(compare(blink[0], blink[1]).equal()) << "the prompt should blink";
 
@@ -314,6 +428,79 @@ TEST_F(RealWindow, TheCloseButtonEndsTheProgramDuringTheOpeningScreen) {
     ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
     ASSERT_TRUE(display_->close_window(*window));
     EXPECT_EQ(glyvanta->wait(), 0) << glyvanta->output();
+}
+
+// ---- ending at any moment ------------------------------------------------------
+
+// The close button, SIGINT and SIGTERM end the program within half a second
+// (a user's "at once", well above the program's own few milliseconds), with
+// status 0, wherever it waits: no other input follows the request.
+class EndingAtRest : public RealWindow, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingAtRest, EndsWithinHalfASecondWithStatusZero) {
+    const EndingCase& c = GetParam();
+    auto glyvanta = start_program();
+    ASSERT_TRUE(glyvanta->started());
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(display_->focus(*window));
+    ASSERT_TRUE(display_->move_pointer(*window, journey::start_pointer.x, journey::start_pointer.y));
+    ASSERT_TRUE(bring_to_rest(c, *glyvanta, *window));
+
+    ASSERT_TRUE(ask_to_end(c.request, *glyvanta, *window));
+    const std::optional<int> status = glyvanta->wait_up_to(std::chrono::milliseconds(500));
+    ASSERT_TRUE(status) << "still running half a second after the request";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(glyvanta->output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, EndingAtRest,
+    ::testing::Values(
+        EndingCase{"OpeningPromptClosed", {}, RestStep::pauses, Request::close_button},
+        EndingCase{"MenuShortestClosed", to_menu(), RestStep::shortest, Request::close_button},
+        EndingCase{"MenuLongestClosed", to_menu(), RestStep::longest, Request::close_button},
+        EndingCase{"WorkbenchShortestClosed", to_workbench(), RestStep::shortest, Request::close_button},
+        EndingCase{"WorkbenchLongestClosed", to_workbench(), RestStep::longest, Request::close_button},
+        EndingCase{"HelpShortestClosed", to_help(), RestStep::shortest, Request::close_button},
+        EndingCase{"HelpLongestClosed", to_help(), RestStep::longest, Request::close_button},
+        EndingCase{"CreditsShortestClosed", to_credits(), RestStep::shortest, Request::close_button},
+        EndingCase{"CreditsLongestClosed", to_credits(), RestStep::longest, Request::close_button},
+        EndingCase{"TeachPromptClosed", to_teach_prompt(), RestStep::pauses, Request::close_button},
+        EndingCase{"ClosingScreenClosed", to_closing_screen(), RestStep::pauses, Request::close_button},
+        EndingCase{"MenuLongestSigterm", to_menu(), RestStep::longest, Request::sigterm},
+        EndingCase{"WorkbenchLongestSigint", to_workbench(), RestStep::longest, Request::sigint},
+        EndingCase{"TeachPromptSigint", to_teach_prompt(), RestStep::pauses, Request::sigint},
+        EndingCase{"ClosingScreenSigterm", to_closing_screen(), RestStep::pauses, Request::sigterm}),
+    test_support::CaseName());
+
+// The host's rest itself: the close request reaches the program while its
+// main thread waits on the window system's connection in a rest of the
+// longest step, and ends it.
+TEST_F(RealWindow, ACloseRequestDuringTheLongestRestEndsTheProgram) {
+    auto glyvanta = start_program();
+    ASSERT_TRUE(glyvanta->started());
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(display_->focus(*window));
+    ASSERT_TRUE(display_->move_pointer(*window, journey::start_pointer.x, journey::start_pointer.y));
+    ASSERT_TRUE(bring_to_rest({"Menu", to_menu(), RestStep::longest, Request::close_button}, *glyvanta, *window));
+
+    WindowReader reader(*display_);
+    ASSERT_TRUE(reader.ok());
+    const pid_t pid = program_pid(glyvanta->pid());
+    constexpr long longest_us = window::WindowHost::wakeable_rest_top_us;
+    bool sent = false;
+    for (const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !sent && std::chrono::steady_clock::now() < give_up;) {
+        const std::optional<long> waiting = select_wait_us(pid);
+        if (waiting == -1) GTEST_SKIP() << "/proc does not show what the program waits for";
+        if (waiting == longest_us) sent = reader.close_window(*window);
+    }
+    ASSERT_TRUE(sent) << "the program was never seen in a rest of " << longest_us << " µs";
+    const std::optional<int> status = glyvanta->wait_up_to(std::chrono::milliseconds(500));
+    ASSERT_TRUE(status) << "still running half a second after the request";
+    EXPECT_EQ(*status, 0);
 }
 
 // ---- without any display --------------------------------------------------------

@@ -238,6 +238,25 @@ int Process::wait() {
     return *status_;
 }
 
+std::optional<int> Process::wait_up_to(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!status_ && pid_ > 0) {
+        int raw = 0;
+        const pid_t ended = waitpid(pid_, &raw, WNOHANG);
+        if (ended == pid_) {
+            status_ = decode_status(raw);
+        } else if (ended < 0 && errno != EINTR) {
+            status_ = -1;
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        } else {
+            // A look every millisecond, well within the limits it serves.
+            poll(nullptr, 0, 1);
+        }
+    }
+    return status_;
+}
+
 std::string Process::output() const { return test_support::file_text(output_path_); }
 
 bool installed(const std::string& program) {
@@ -371,9 +390,8 @@ bool VirtualDisplay::press_button(int button) const { return tool({"xdotool", "m
 
 bool VirtualDisplay::release_button(int button) const { return tool({"xdotool", "mouseup", std::to_string(button)}); }
 
-bool VirtualDisplay::close_window(WindowId window) const {
-    Display* display = XOpenDisplay(name_.c_str());
-    if (!display) return false;
+bool send_close_request(void* connection, WindowId window) {
+    Display* display = static_cast<Display*>(connection);
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -384,8 +402,15 @@ bool VirtualDisplay::close_window(WindowId window) const {
     event.xclient.data.l[1] = CurrentTime;
     const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
-    XCloseDisplay(display);
     return sent != 0;
+}
+
+bool VirtualDisplay::close_window(WindowId window) const {
+    Display* display = XOpenDisplay(name_.c_str());
+    if (!display) return false;
+    const bool sent = send_close_request(display, window);
+    XCloseDisplay(display);
+    return sent;
 }
 
 std::optional<Image> VirtualDisplay::screenshot(WindowId window, const std::filesystem::path& png) const {

@@ -106,6 +106,9 @@ public:
     pid_t pid() const { return pid_; }
     // Waits for the end; the exit status as `Output::status`.
     int wait();
+    // Waits for the end at most `limit`; the exit status, or nothing when the
+    // command is still running then.
+    std::optional<int> wait_up_to(std::chrono::milliseconds limit);
     // Standard output written so far (collected into a file).
     std::string output() const;
 
@@ -124,6 +127,11 @@ std::string missing_tools();
 // ---- the X server -----------------------------------------------------------------
 
 using WindowId = unsigned long;
+
+// The window manager's close request for `window`, as the title bar's close
+// button sends it, on an open connection (an X11 Display*); in the server's
+// hands when this returns.
+bool send_close_request(void* connection, WindowId window);
 
 class VirtualDisplay {
 public:
