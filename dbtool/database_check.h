@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace glyvanta {
+namespace glyvanta::dbtool {
 
 struct DatabaseFinding {
     // Byte offset in the file of the fault.
@@ -35,4 +35,4 @@ bool check_database(std::FILE* stream, DatabaseCheck& result,
 // How a byte is named in a finding: "A" for a printable character, else 0x0D.
 std::string describe_byte(unsigned char byte);
 
-}  // namespace glyvanta
+}  // namespace glyvanta::dbtool

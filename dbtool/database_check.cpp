@@ -1,6 +1,6 @@
 // The check of a DataBase.dat: its records as the program's reader sees them,
 // held against where their characters stood in the file.
-#include "recog/database_check.h"
+#include "dbtool/database_check.h"
 
 #include <climits>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "recog/database.h"
 
-namespace glyvanta {
+namespace glyvanta::dbtool {
 
 namespace {
 
@@ -243,4 +243,4 @@ bool check_database(std::FILE* stream, DatabaseCheck& result,
     return checker.run();
 }
 
-}  // namespace glyvanta
+}  // namespace glyvanta::dbtool
