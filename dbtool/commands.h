@@ -15,6 +15,7 @@ extern const Command show_command;
 extern const Command stats_command;
 extern const Command check_command;
 extern const Command rank_command;
+extern const Command eval_command;
 
 // Every command, in the order the tool's help lists them.
 std::span<const Command* const> commands();

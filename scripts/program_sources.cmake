@@ -49,6 +49,8 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/database_check.cpp
   ${glyvanta_root}/dbtool/database_reader.cpp
   ${glyvanta_root}/dbtool/db_tool.cpp
+  ${glyvanta_root}/dbtool/eval.cpp
+  ${glyvanta_root}/dbtool/eval_command.cpp
   ${glyvanta_root}/dbtool/list.cpp
   ${glyvanta_root}/dbtool/output_file.cpp
   ${glyvanta_root}/dbtool/rank.cpp
