@@ -1,7 +1,8 @@
 // Leave-one-out over the templates.  Two records' equal cells are 625 less
-// the cells where their planes differ, counted with popcount over ten 64-bit
-// words a plane; the records are shared out among the processor's cores, each
-// thread taking the next rows in small batches.
+// the cells where their planes differ, counted with popcount; each record is
+// compared with a block of eight records side by side, and the records are
+// shared out among the processor's cores, each thread taking the next rows in
+// small batches.
 #include "dbtool/eval.h"
 
 #include <algorithm>
@@ -17,14 +18,11 @@
 #include "dbtool/database_reader.h"
 #include "recog/recog.h"
 
-// The comparison loop compiled twice on x86-64 systems that choose between
-// versions at load time: with the processor's popcount instruction, and
-// without it for processors that lack it.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define GLYVANTA_WITH_POPCOUNT __attribute__((target_clones("popcnt", "default")))
-#else
-#define GLYVANTA_WITH_POPCOUNT
+// On x86-64 with GCC or Clang the comparison loop is compiled three times:
+// for processors with AVX-512's vector popcount, for those with the popcount
+// instruction, and for any other; the processor chooses at run time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GLYVANTA_EVAL_VARIANTS 1
 #endif
 
 namespace glyvanta::dbtool {
@@ -32,76 +30,165 @@ namespace glyvanta::dbtool {
 namespace {
 
 constexpr std::size_t plane_words = TemplatePlanes::plane_words;
-constexpr std::size_t record_words = 2 * plane_words;
+constexpr std::size_t record_words = TemplatePlanes::record_words;
+constexpr std::size_t lanes = TemplatePlanes::lanes;
+constexpr int all_cells = static_cast<int>(cell_count);
 
-// The score of every count of equal cells, as recognition computes it.
-using ScoreTable = std::array<std::int16_t, cell_count + 1>;
+// Rows compared together against each block, whose words are then read once
+// for all of them.
+constexpr std::size_t rows_at_once = 16;
 
-ScoreTable score_table() {
-    ScoreTable table{};
-    for (std::size_t equal = 0; equal <= cell_count; ++equal) table[equal] = match_percentage(static_cast<int>(equal));
-    return table;
-}
+// The best so far for one row.
+struct Best {
+    std::int16_t score = -1;
+    std::size_t winner = 0;
+    int needed = 0;  // the fewest equal cells that score more than `score`
+};
 
-// A record's cell as recognition reads it back: the byte of the planes, or
-// the record's own byte when it holds others.
-char cell_of(const TemplatePlanes& templates, std::size_t record, std::size_t cell) {
-    if (const char* cells = templates.other_cells(record)) return cells[cell];
-    const std::uint64_t* planes = templates.planes(record);
-    const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
-    if (planes[cell / 64] & bit) return '1';
-    if (planes[plane_words + cell / 64] & bit) return '0';
-    return 0;
-}
+// Recognition's score for each count of equal cells, and the fewest equal
+// cells that reach each score (beyond 625 for a score no count reaches), so
+// that the loop compares counts: a record scores more than the best so far
+// exactly when it has the equal cells that the next score needs.
+struct Scores {
+    std::array<std::int16_t, cell_count + 1> of_equal{};
+    std::array<int, 102> needed{};
 
-// Equal cells of two records, one of which holds other bytes: byte by byte.
-int equal_cells_bytewise(const TemplatePlanes& templates, std::size_t a, std::size_t b) {
-    int equal = 0;
-    for (std::size_t cell = 0; cell < cell_count; ++cell)
-        equal += cell_of(templates, a, cell) == cell_of(templates, b, cell);
-    return equal;
-}
+    Scores() {
+        for (int equal = 0; equal <= all_cells; ++equal)
+            of_equal[static_cast<std::size_t>(equal)] = match_percentage(equal);
+        needed.fill(all_cells + 1);
+        for (int equal = all_cells; equal >= 0; --equal)
+            needed[static_cast<std::size_t>(of_equal[static_cast<std::size_t>(equal)])] = equal;
+        for (std::size_t score = 101; score-- > 0;) needed[score] = std::min(needed[score], needed[score + 1]);
+    }
+
+    void take(Best& best, int equal, std::size_t j) const {
+        best.score = of_equal[static_cast<std::size_t>(equal)];
+        best.winner = j;
+        best.needed = needed[static_cast<std::size_t>(best.score) + 1];
+    }
+};
 
 struct Scan {
     const TemplatePlanes& templates;
-    const ScoreTable& scores;
-    // Per record whether it holds other bytes; empty when none does.
-    const std::vector<bool>& other;
+    const Scores& scores;
+    std::vector<RecordEvaluation>& results;
 };
 
-// The winner for record i among all the others, in file order: the first
-// with the highest score.
-GLYVANTA_WITH_POPCOUNT
-void find_winner(const Scan& scan, std::size_t i, RecordEvaluation& result) {
-    const std::size_t count = scan.templates.size();
-    const std::uint64_t* a = scan.templates.planes(i);
-    const bool a_other = !scan.other.empty() && scan.other[i];
-    std::int16_t best = -1;
-    std::size_t winner = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-        if (j == i) continue;
-        const std::uint64_t* b = scan.templates.planes(j);
-        int equal;
-        if (a_other || (!scan.other.empty() && scan.other[j])) {
-            equal = equal_cells_bytewise(scan.templates, i, j);
-        } else {
-            int differing = 0;
-            for (std::size_t w = 0; w < plane_words; ++w)
-                differing += std::popcount((a[w] ^ b[w]) | (a[plane_words + w] ^ b[plane_words + w]));
-            equal = static_cast<int>(cell_count) - differing;
-        }
-        const std::int16_t score = scan.scores[static_cast<std::size_t>(equal)];
-        if (score > best) {
-            best = score;
-            winner = j;
+void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result) {
+    if (best.score < 0) return;  // the only record
+    result.score = best.score;
+    result.winner = static_cast<std::uint32_t>(best.winner + 1);
+    if (best.score < recognition_threshold) result.answer = Answer::no_match;
+    else if (scan.templates.character(best.winner) == result.character) result.answer = Answer::own_character;
+    else result.answer = Answer::other_character;
+}
+
+// The winners for rows `first` … `last` - 1 among all the other records, in
+// file order: for each row the first record with the highest score.  Exact
+// for every row without cells of other bytes: a cell of another byte is in
+// both planes, and so differs from every "1", "0" and zero byte.
+[[gnu::always_inline]] inline void find_winners_in_blocks(const Scan& scan, std::size_t first, std::size_t last) {
+    const TemplatePlanes& templates = scan.templates;
+    const std::size_t count = templates.size();
+    const std::size_t rows = last - first;
+    std::uint64_t a[rows_at_once][record_words];
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t w = 0; w < record_words; ++w) a[r][w] = templates.word(first + r, w);
+    Best best[rows_at_once];
+    for (std::size_t b = 0; b < templates.blocks(); ++b) {
+        const std::uint64_t* block = templates.block(b);
+        for (std::size_t r = 0; r < rows; ++r) {
+            std::uint64_t differing[lanes] = {};
+            for (std::size_t w = 0; w < plane_words; ++w) {
+                const std::uint64_t ink = a[r][w];
+                const std::uint64_t background = a[r][plane_words + w];
+                for (std::size_t l = 0; l < lanes; ++l)
+                    differing[l] += static_cast<std::uint64_t>(
+                        std::popcount((ink ^ block[w * lanes + l]) | (background ^ block[(plane_words + w) * lanes + l])));
+            }
+            for (std::size_t l = 0; l < lanes; ++l) {
+                const std::size_t j = b * lanes + l;
+                if (j == first + r || j >= count) continue;
+                const int equal = all_cells - static_cast<int>(differing[l]);
+                if (equal >= best[r].needed) scan.scores.take(best[r], equal, j);
+            }
         }
     }
-    if (best < 0) return;  // the only record
-    result.score = best;
-    result.winner = static_cast<std::uint32_t>(winner + 1);
-    if (best < recognition_threshold) result.answer = Answer::no_match;
-    else if (scan.templates.character(winner) == result.character) result.answer = Answer::own_character;
-    else result.answer = Answer::other_character;
+    for (std::size_t r = 0; r < rows; ++r) record_answer(scan, best[r], scan.results[first + r]);
+}
+
+#ifdef GLYVANTA_EVAL_VARIANTS
+__attribute__((target("avx512f,avx512vl,avx512bw,avx512vpopcntdq"))) void find_winners_vector_popcount(
+    const Scan& scan, std::size_t first, std::size_t last) {
+    find_winners_in_blocks(scan, first, last);
+}
+
+__attribute__((target("popcnt"))) void find_winners_popcount(const Scan& scan, std::size_t first, std::size_t last) {
+    find_winners_in_blocks(scan, first, last);
+}
+#endif
+
+void find_winners_plain(const Scan& scan, std::size_t first, std::size_t last) {
+    find_winners_in_blocks(scan, first, last);
+}
+
+using FindWinners = void (*)(const Scan&, std::size_t, std::size_t);
+
+FindWinners best_find_winners() {
+#ifdef GLYVANTA_EVAL_VARIANTS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq"))
+        return find_winners_vector_popcount;
+    if (__builtin_cpu_supports("popcnt")) return find_winners_popcount;
+#endif
+    return find_winners_plain;
+}
+
+// The equal cells of records i and j that the planes count as equal but are
+// not: cells of other bytes in both, with bytes that differ.
+int unequal_other_cells(const std::vector<TemplatePlanes::OtherCell>& a,
+                        const std::vector<TemplatePlanes::OtherCell>& b) {
+    int unequal = 0;
+    auto x = a.begin();
+    auto y = b.begin();
+    while (x != a.end() && y != b.end()) {
+        if (x->cell < y->cell) ++x;
+        else if (y->cell < x->cell) ++y;
+        else unequal += (x++)->byte != (y++)->byte;
+    }
+    return unequal;
+}
+
+int equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j) {
+    int differing = 0;
+    for (std::size_t w = 0; w < plane_words; ++w)
+        differing += std::popcount((templates.word(i, w) ^ templates.word(j, w)) |
+                                   (templates.word(i, plane_words + w) ^ templates.word(j, plane_words + w)));
+    return all_cells - differing;
+}
+
+// The winner for the `k`-th record with cells of other bytes: as in the
+// blocks, less the cells of other bytes that it and another such record
+// hold with bytes that differ.
+void find_winner_with_others(const Scan& scan, std::size_t k) {
+    const auto& others = scan.templates.others();
+    const std::size_t i = others[k].first;
+    Best best;
+    std::size_t next_other = 0;
+    for (std::size_t j = 0; j < scan.templates.size(); ++j) {
+        const bool other = next_other < others.size() && others[next_other].first == j;
+        if (j == i) {
+            next_other += other;
+            continue;
+        }
+        int equal = equal_cells(scan.templates, i, j);
+        if (other) equal -= unequal_other_cells(others[k].second, others[next_other++].second);
+        if (equal >= best.needed) scan.scores.take(best, equal, j);
+    }
+    scan.results[i] = RecordEvaluation{scan.results[i].character};
+    record_answer(scan, best, scan.results[i]);
 }
 
 unsigned threads_for(unsigned asked, std::size_t records) {
@@ -112,30 +199,47 @@ unsigned threads_for(unsigned asked, std::size_t records) {
     return static_cast<unsigned>(std::min<std::size_t>(wanted, useful));
 }
 
+// Runs work() on `threads` threads, the calling one among them.
+template <typename Work>
+void run_on_threads(unsigned threads, Work work) {
+    std::vector<std::thread> helpers;
+    for (unsigned n = 1; n < threads; ++n) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: those there are do the work
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 // ---- the planes -------------------------------------------------------------------
 
-void TemplatePlanes::add(char character, const char* cells) {
-    if (characters_.size() >= UINT32_MAX) throw Failure("more records than eval can compare");
-    const std::size_t first = words_.size();
-    words_.resize(first + record_words, 0);
-    std::uint64_t* planes = &words_[first];
-    bool other = false;
-    for (std::size_t cell = 0; cell < cell_count; ++cell) {
-        const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
-        if (cells[cell] == '1') planes[cell / 64] |= bit;
-        else if (cells[cell] == '0') planes[plane_words + cell / 64] |= bit;
-        else if (cells[cell] != 0) other = true;
-    }
-    if (other) others_.emplace_back(characters_.size(), std::string(cells, cell_count));
-    characters_.push_back(character);
+void TemplatePlanes::reserve(std::uint64_t records) {
+    if (records > UINT32_MAX) throw Failure("more records than eval can compare");
+    const auto count = static_cast<std::size_t>(records);
+    words_.reserve((count + lanes - 1) / lanes * record_words * lanes);
+    characters_.reserve(count);
 }
 
-const char* TemplatePlanes::other_cells(std::size_t k) const {
-    const auto found = std::lower_bound(others_.begin(), others_.end(), k,
-                                        [](const auto& entry, std::size_t record) { return entry.first < record; });
-    return found != others_.end() && found->first == k ? found->second.data() : nullptr;
+void TemplatePlanes::add(char character, const char* cells) {
+    if (characters_.size() >= UINT32_MAX) throw Failure("more records than eval can compare");
+    const std::size_t k = characters_.size();
+    if (k % lanes == 0) words_.resize(words_.size() + record_words * lanes, 0);
+    std::uint64_t* block = &words_[(k / lanes) * record_words * lanes] + k % lanes;
+    std::vector<OtherCell> other;
+    for (std::size_t cell = 0; cell < cell_count; ++cell) {
+        const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
+        const char c = cells[cell];
+        if (c != '0' && c != 0) block[(cell / 64) * lanes] |= bit;
+        if (c != '1' && c != 0) block[(plane_words + cell / 64) * lanes] |= bit;
+        if (c != '0' && c != '1' && c != 0) other.push_back({static_cast<std::uint16_t>(cell), c});
+    }
+    if (!other.empty()) others_.emplace_back(k, std::move(other));
+    characters_.push_back(character);
 }
 
 // ---- leave-one-out ----------------------------------------------------------------
@@ -146,31 +250,20 @@ Evaluation evaluate(const TemplatePlanes& templates, unsigned threads) {
     evaluation.records.resize(count);
     for (std::size_t k = 0; k < count; ++k) evaluation.records[k].character = templates.character(k);
 
-    const ScoreTable scores = score_table();
-    std::vector<bool> other;
-    if (templates.any_other_cells()) {
-        other.resize(count);
-        for (std::size_t k = 0; k < count; ++k) other[k] = templates.other_cells(k) != nullptr;
-    }
-    const Scan scan{templates, scores, other};
-
-    constexpr std::size_t batch = 16;
+    const Scores scores;
+    const Scan scan{templates, scores, evaluation.records};
+    const FindWinners find_winners = best_find_winners();
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t first; (first = next.fetch_add(batch)) < count;)
-            for (std::size_t i = first; i < std::min(count, first + batch); ++i)
-                find_winner(scan, i, evaluation.records[i]);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned n = 1; n < threads_for(threads, count); ++n) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: those there are do the work
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    run_on_threads(threads_for(threads, count), [&] {
+        for (std::size_t first; (first = next.fetch_add(rows_at_once)) < count;)
+            find_winners(scan, first, std::min(count, first + rows_at_once));
+    });
+    // The rows with cells of other bytes again, exactly.
+    std::atomic<std::size_t> next_other{0};
+    run_on_threads(threads_for(threads, templates.others().size() * 64), [&] {
+        for (std::size_t k; (k = next_other.fetch_add(1)) < templates.others().size();)
+            find_winner_with_others(scan, k);
+    });
 
     for (const RecordEvaluation& record : evaluation.records) {
         evaluation.recognised += record.answer == Answer::own_character;
@@ -211,6 +304,7 @@ Evaluation evaluate_file(const std::string& file, unsigned threads) {
     Evaluation left_out;
     {
         Database database(file);
+        templates.reserve(database.count());
         database.read([&](std::uint64_t, const TemplateRecord& record) {
             templates.add(record.character(), record.cells());
             return true;
