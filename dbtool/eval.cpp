@@ -10,7 +10,7 @@
 #include <atomic>
 #include <bit>
 #include <climits>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 #include "dbtool/command.h"
@@ -203,11 +203,12 @@ unsigned threads_for(unsigned asked, std::size_t records) {
 template <typename Work>
 void run_on_threads(unsigned threads, Work work) {
     std::vector<std::thread> helpers;
+    helpers.reserve(threads);
     for (unsigned n = 1; n < threads; ++n) {
         try {
             helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: those there are do the work
+        } catch (const std::exception&) {
+            break;  // no more threads to be had (or no threads at all): those there are do the work
         }
     }
     work();
