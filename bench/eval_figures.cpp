@@ -30,10 +30,9 @@ std::size_t read_once_counting(const std::filesystem::path& file) {
     return count;
 }
 
-void eval(benchmark::State& state, std::filesystem::path file) {
-    std::size_t records = 0;
-    for (auto _ : state) records = dbtool::evaluate_file(file.string()).records.size();
-    state.counters["records"] = static_cast<double>(records);
+// eval on `threads` threads (0: one for each core).
+void eval(benchmark::State& state, std::filesystem::path file, unsigned threads) {
+    for (auto _ : state) benchmark::DoNotOptimize(dbtool::evaluate_file(file.string(), threads).recognised);
 }
 
 void read_once(benchmark::State& state, std::filesystem::path file) {
@@ -57,9 +56,13 @@ long peak_of_child(const char* option, const std::filesystem::path& file) {
 void register_eval_benchmarks(const std::map<int, std::filesystem::path>& databases) {
     for (const auto& [records, dir] : databases) {
         const std::string n = std::to_string(records);
-        benchmark::RegisterBenchmark(("eval/" + n).c_str(), eval, dir / "DataBase.dat")
+        benchmark::RegisterBenchmark(("eval/" + n).c_str(), eval, dir / "DataBase.dat", 0u)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        if (records == large_database)
+            benchmark::RegisterBenchmark("eval_one_core", eval, dir / "DataBase.dat", 1u)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         benchmark::RegisterBenchmark(("read_once/" + n).c_str(), read_once, dir / "DataBase.dat")
             ->Unit(benchmark::kMillisecond);
     }
@@ -94,6 +97,17 @@ std::vector<Row> eval_rows(const Results& results, const EvalPeaks& peaks) {
             row.reference = duration(floor_s->second) + " floor (read the file once)";
             row.ratio = format("%.1f ×", eval_s->second / floor_s->second);
             if (records == large_database) row.met = eval_s->second <= 1.0;
+        }
+        rows.push_back(row);
+    }
+    {
+        Row row{"glyvanta-db eval, 32,767 records, one core", "", "", "", "", std::nullopt};
+        const auto one = results.seconds.find("eval_one_core/real_time");
+        const auto all = results.seconds.find("eval/" + std::to_string(large_database) + "/real_time");
+        if (one != results.seconds.end() && all != results.seconds.end()) {
+            row.measured = duration(one->second);
+            row.reference = duration(all->second) + " on " + std::to_string(cores) + " cores";
+            row.ratio = format("%.1f ×", one->second / all->second);
         }
         rows.push_back(row);
     }
