@@ -193,7 +193,8 @@ std::string json_character(char c) { return json_string(std::string(1, c)); }
 void print_json(const Evaluation& evaluation, const Report& report, const std::string& file, std::ostream& out) {
     out << "{\"file\": " << json_string(file) << ", \"records\": " << report.records
         << ", \"recognised\": " << evaluation.recognised << ", \"percent\": " << report.percent
-        << ", \"no_match\": " << evaluation.no_match << ", \"threshold\": " << recognition_threshold
+        << ", \"no_match\": " << evaluation.no_match << ", \"nothing_to_compare\": " << (report.records == 1 ? 1 : 0)
+        << ", \"threshold\": " << recognition_threshold
         << ",\n \"left_out\": {\"records\": " << evaluation.left_out()
         << ", \"behind_end_of_data\": " << evaluation.behind_end_of_data
         << ", \"past_count\": " << evaluation.past_count << "},\n \"characters\": [";

@@ -179,6 +179,7 @@ TEST(Eval, JsonHoldsWhatTheTextSays) {
     EXPECT_EQ(json["recognised"].number, 0);
     EXPECT_EQ(json["percent"].number, 0);
     EXPECT_EQ(json["no_match"].number, 0);
+    EXPECT_EQ(json["nothing_to_compare"].number, 0);
     EXPECT_EQ(json["left_out"]["records"].number, 1);
     EXPECT_EQ(json["left_out"]["behind_end_of_data"].number, 1);
     ASSERT_EQ(json["characters"].array.size(), 2u);
