@@ -146,17 +146,18 @@ FindWinners best_find_winners() {
     return find_winners_plain;
 }
 
-// The equal cells of records i and j that the planes count as equal but are
-// not: cells of other bytes in both, with bytes that differ.
-int unequal_other_cells(const std::vector<TemplatePlanes::OtherCell>& a,
-                        const std::vector<TemplatePlanes::OtherCell>& b) {
+// The cells that the planes of records i and j count as equal but are not:
+// cells of other bytes in both (in both planes of both), with bytes that differ.
+int unequal_other_cells(const TemplatePlanes& templates, std::size_t i, const std::string& a, std::size_t j,
+                        const std::string& b) {
     int unequal = 0;
-    auto x = a.begin();
-    auto y = b.begin();
-    while (x != a.end() && y != b.end()) {
-        if (x->cell < y->cell) ++x;
-        else if (y->cell < x->cell) ++y;
-        else unequal += (x++)->byte != (y++)->byte;
+    for (std::size_t w = 0; w < plane_words; ++w) {
+        std::uint64_t both = templates.word(i, w) & templates.word(i, plane_words + w) & templates.word(j, w) &
+                             templates.word(j, plane_words + w);
+        for (; both != 0; both &= both - 1) {
+            const std::size_t cell = w * 64 + static_cast<std::size_t>(std::countr_zero(both));
+            unequal += a[cell] != b[cell];
+        }
     }
     return unequal;
 }
@@ -184,7 +185,10 @@ void find_winner_with_others(const Scan& scan, std::size_t k) {
             continue;
         }
         int equal = equal_cells(scan.templates, i, j);
-        if (other) equal -= unequal_other_cells(others[k].second, others[next_other++].second);
+        if (other) {
+            equal -= unequal_other_cells(scan.templates, i, others[k].second, j, others[next_other].second);
+            ++next_other;
+        }
         if (equal >= best.needed) scan.scores.take(best, equal, j);
     }
     scan.results[i] = RecordEvaluation{scan.results[i].character};
@@ -231,15 +235,15 @@ void TemplatePlanes::add(char character, const char* cells) {
     const std::size_t k = characters_.size();
     if (k % lanes == 0) words_.resize(words_.size() + record_words * lanes, 0);
     std::uint64_t* block = &words_[(k / lanes) * record_words * lanes] + k % lanes;
-    std::vector<OtherCell> other;
+    bool other = false;
     for (std::size_t cell = 0; cell < cell_count; ++cell) {
         const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
         const char c = cells[cell];
         if (c != '0' && c != 0) block[(cell / 64) * lanes] |= bit;
         if (c != '1' && c != 0) block[(plane_words + cell / 64) * lanes] |= bit;
-        if (c != '0' && c != '1' && c != 0) other.push_back({static_cast<std::uint16_t>(cell), c});
+        other = other || (c != '0' && c != '1' && c != 0);
     }
-    if (!other.empty()) others_.emplace_back(k, std::move(other));
+    if (other) others_.emplace_back(k, std::string(cells, cell_count));
     characters_.push_back(character);
 }
 

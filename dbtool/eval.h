@@ -51,9 +51,9 @@ struct Evaluation {
 // The templates as eval compares them: each record's character and its 625
 // cells as two bit planes, one of the cells "1" and one of the cells "0" (a
 // zero byte is in neither).  A cell of any other byte, which only a damaged
-// file holds, is in both planes, and its record keeps a list of such cells
-// with their bytes, so that every comparison counts equal bytes exactly as
-// recognition does.  The records are stored in blocks of `lanes`, word by
+// file holds, is in both planes, and its record keeps its cells as they are
+// too, so that every comparison counts equal bytes exactly as recognition
+// does.  The records are stored in blocks of `lanes`, word by
 // word, so that one record is compared with a block's records side by side.
 class TemplatePlanes {
 public:
@@ -61,12 +61,6 @@ public:
     static constexpr std::size_t plane_words = (cell_count + 63) / 64;
     static constexpr std::size_t record_words = 2 * plane_words;
     static constexpr std::size_t lanes = 8;
-
-    // A cell of another byte: its place (0 … 624) and its byte.
-    struct OtherCell {
-        std::uint16_t cell;
-        char byte;
-    };
 
     // Room for `records` records, so that adding them never moves the planes.
     void reserve(std::uint64_t records);
@@ -81,13 +75,13 @@ public:
     const std::uint64_t* block(std::size_t b) const { return &words_[b * record_words * lanes]; }
     std::uint64_t word(std::size_t k, std::size_t w) const { return block(k / lanes)[w * lanes + k % lanes]; }
 
-    // The records with cells of other bytes, in file order, each with those cells in cell order.
-    const std::vector<std::pair<std::size_t, std::vector<OtherCell>>>& others() const { return others_; }
+    // The records with cells of other bytes, in file order, each with its 625 cells.
+    const std::vector<std::pair<std::size_t, std::string>>& others() const { return others_; }
 
 private:
     std::vector<std::uint64_t> words_;
     std::vector<char> characters_;
-    std::vector<std::pair<std::size_t, std::vector<OtherCell>>> others_;
+    std::vector<std::pair<std::size_t, std::string>> others_;
 };
 
 // Leave-one-out over the templates: for each record, the winner among all the

@@ -241,8 +241,10 @@ std::vector<ModelAnswer> model_of(const std::vector<std::string>& records) {
 
 // Drawings of 12 characters, each a variation of one shape, and records that
 // vary their character's drawing: ink, background, zero bytes and a few
-// cells of other bytes, near enough for scores around the threshold.
-std::vector<std::string> random_records(unsigned seed, std::size_t count) {
+// cells of other bytes, near enough for scores around the threshold.  In a
+// `damaged` database every fifth record holds other bytes in its first 40
+// cells, where they meet those of other such records.
+std::vector<std::string> random_records(unsigned seed, std::size_t count, bool damaged) {
     std::mt19937 random(seed);
     const std::string characters = "0123456789Aa";
     std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -265,6 +267,8 @@ std::vector<std::string> random_records(unsigned seed, std::size_t count) {
             else if (roll < 0.20) cell = '0';
             else if (roll < 0.33) cell = '\0';
         }
+        if (damaged && n % 5 == 0)
+            for (std::size_t cell = 0; cell < 40; ++cell) cells[cell] = "xy?"[random() % 3];
         if (n % 50 == 7) cells[random() % 625] = 'x';
         if (n % 70 == 3) cells[random() % 625] = '\x80';
         records.push_back(record(characters[c], cells));
@@ -272,9 +276,11 @@ std::vector<std::string> random_records(unsigned seed, std::size_t count) {
     return records;
 }
 
-TEST(EvalModel, AgreesWithPlainMatchingOnARandomDatabase) {
+class EvalModel : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EvalModel, AgreesWithPlainMatchingOnARandomDatabase) {
     TempWorkDir dir;
-    const std::vector<std::string> records = random_records(2026, 400);
+    const std::vector<std::string> records = random_records(2026, 400, GetParam());
     std::string bytes;
     for (const std::string& r : records) bytes += r;
     write_file("DataBase.dat", bytes);
@@ -302,6 +308,9 @@ TEST(EvalModel, AgreesWithPlainMatchingOnARandomDatabase) {
                   std::to_string(recognised * 100 / 400) + " %)")
                      .c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, EvalModel, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& database) { return database.param ? "damaged" : "taught"; });
 
 }  // namespace
 }  // namespace glyvanta::test_support
