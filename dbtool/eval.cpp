@@ -195,11 +195,13 @@ void find_winner_with_others(const Scan& scan, std::size_t k) {
     record_answer(scan, best, scan.results[i]);
 }
 
-unsigned threads_for(unsigned asked, std::size_t records) {
+// Threads for `rows` rows, each compared with `records` records.
+unsigned threads_for(unsigned asked, std::size_t rows, std::size_t records) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned wanted = asked != 0 ? asked : cores;
-    // A thread for fewer than 64 records costs more than it saves.
-    const std::size_t useful = std::max<std::size_t>(1, records / 64);
+    // A thread for fewer than about two million comparisons (a few
+    // milliseconds) costs more to start than it saves.
+    const std::size_t useful = std::max<std::size_t>(1, rows * records / (std::size_t{1} << 21));
     return static_cast<unsigned>(std::min<std::size_t>(wanted, useful));
 }
 
@@ -234,15 +236,19 @@ void TemplatePlanes::add(char character, const char* cells) {
     if (characters_.size() >= UINT32_MAX) throw Failure("more records than eval can compare");
     const std::size_t k = characters_.size();
     if (k % lanes == 0) words_.resize(words_.size() + record_words * lanes, 0);
-    std::uint64_t* block = &words_[(k / lanes) * record_words * lanes] + k % lanes;
+    // Without branches: the cells of a drawing follow no pattern a processor could predict.
+    std::uint64_t planes[record_words] = {};
     bool other = false;
     for (std::size_t cell = 0; cell < cell_count; ++cell) {
-        const std::uint64_t bit = std::uint64_t{1} << (cell % 64);
         const char c = cells[cell];
-        if (c != '0' && c != 0) block[(cell / 64) * lanes] |= bit;
-        if (c != '1' && c != 0) block[(plane_words + cell / 64) * lanes] |= bit;
-        other = other || (c != '0' && c != '1' && c != 0);
+        const bool reached = c != 0;
+        const auto shift = static_cast<unsigned>(cell % 64);
+        planes[cell / 64] |= static_cast<std::uint64_t>(reached & (c != '0')) << shift;
+        planes[plane_words + cell / 64] |= static_cast<std::uint64_t>(reached & (c != '1')) << shift;
+        other |= reached & (c != '0') & (c != '1');
     }
+    std::uint64_t* block = &words_[(k / lanes) * record_words * lanes] + k % lanes;
+    for (std::size_t w = 0; w < record_words; ++w) block[w * lanes] = planes[w];
     if (other) others_.emplace_back(k, std::string(cells, cell_count));
     characters_.push_back(character);
 }
@@ -259,13 +265,13 @@ Evaluation evaluate(const TemplatePlanes& templates, unsigned threads) {
     const Scan scan{templates, scores, evaluation.records};
     const FindWinners find_winners = best_find_winners();
     std::atomic<std::size_t> next{0};
-    run_on_threads(threads_for(threads, count), [&] {
+    run_on_threads(threads_for(threads, count, count), [&] {
         for (std::size_t first; (first = next.fetch_add(rows_at_once)) < count;)
             find_winners(scan, first, std::min(count, first + rows_at_once));
     });
     // The rows with cells of other bytes again, exactly.
     std::atomic<std::size_t> next_other{0};
-    run_on_threads(threads_for(threads, templates.others().size() * 64), [&] {
+    run_on_threads(threads_for(threads, templates.others().size(), count), [&] {
         for (std::size_t k; (k = next_other.fetch_add(1)) < templates.others().size();)
             find_winner_with_others(scan, k);
     });
