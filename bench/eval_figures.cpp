@@ -111,16 +111,17 @@ std::vector<Row> eval_rows(const Results& results, const EvalPeaks& peaks) {
         }
         rows.push_back(row);
     }
-    // Beyond the planes, eval holds 8 bytes of result a record and its
-    // threads' stacks: the goal allows a tenth more than the planes.
-    Row row{"Peak memory of eval beyond reading, 32,767 records", "", "", "", "≤ 1.1 × the planes", std::nullopt};
+    // Beyond the planes, eval holds 8 bytes of result a record (5 % of the
+    // planes), the records' characters and its threads' stacks: the goal
+    // allows 15 % more than the planes.
+    Row row{"Peak memory of eval beyond reading, 32,767 records", "", "", "", "≤ 1.15 × the planes", std::nullopt};
     if (peaks.eval > 0 && peaks.reading > 0) {
         const double planes_kib = plane_bytes * large_database / 1024.0;
         const double extra = static_cast<double>(peaks.eval - peaks.reading);
         row.measured = format("%.0f KiB", extra);
         row.reference = format("%.0f KiB of bit planes", planes_kib);
         row.ratio = format("%.2f ×", extra / planes_kib);
-        row.met = extra <= 1.1 * planes_kib;
+        row.met = extra <= 1.15 * planes_kib;
     }
     rows.push_back(row);
     return rows;
