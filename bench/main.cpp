@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 
+#include "bench/eval_figures.h"
 #include "bench/headless_figures.h"
 #include "bench/scene.h"
 #include "bench/table.h"
@@ -46,6 +47,14 @@ int main(int argc, char** argv) {
         std::printf("%ld\n", peak_of_one_recognition(argv[2]));
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], eval_peak_option) == 0) {
+        std::printf("%ld\n", peak_of_eval(argv[2]));
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], read_peak_option) == 0) {
+        std::printf("%ld\n", peak_of_reading(argv[2]));
+        return 0;
+    }
     if (argc == 2 && std::strcmp(argv[1], session_peak_option) == 0) {
         std::printf("%ld\n", peak_of_headless_session());
         return 0;
@@ -72,12 +81,15 @@ int main(int argc, char** argv) {
 
     const std::map<int, long> peaks = recognition_peaks(databases);
     Results results;
+    const EvalPeaks eval_peak = eval_peaks(databases[large_database] / "DataBase.dat");
     register_headless_benchmarks(databases);
+    register_eval_benchmarks(databases);
     Collector collector(results);
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::filesystem::current_path(work.parent_path());
 
     std::vector<Row> rows = headless_rows(results, peaks);
+    for (Row& row : eval_rows(results, eval_peak)) rows.push_back(row);
     for (Row& row : window ? window_rows() : window_rows_left_out("left out (--no-window)")) rows.push_back(row);
     {
         const auto native = results.seconds.find("recognition/" + std::to_string(large_database));

@@ -62,7 +62,7 @@ TEST(Pipes, AreRefusedByEveryCommandWithoutAnswering) {
     const int writer = open("written.dat", O_RDWR);
     ASSERT_GE(writer, 0);
     const std::vector<std::vector<std::string>> commands = {
-        {"list"}, {"show", "1"}, {"stats"}, {"check"}, {"rank", "shot.png"}};
+        {"list"}, {"show", "1"}, {"stats"}, {"check"}, {"rank", "shot.png"}, {"eval"}};
     for (const auto& command : commands) {
         FilledPipe pipe(three_records());
         ASSERT_TRUE(pipe.ok());
@@ -95,7 +95,7 @@ BinaryRun run_binary(const std::string& before, const std::string& arguments, co
 TEST(FullOutput, IsReportedOnStandardErrorWithStatusTwo) {
     test_support::TempWorkDir dir;
     write_file("DataBase.dat", three_records().substr(0, 1500));
-    for (const char* arguments : {"list", "show 1", "stats", "check", "--help", "list --help"}) {
+    for (const char* arguments : {"list", "show 1", "stats", "check", "eval", "eval --json", "--help", "list --help"}) {
         const BinaryRun run = run_binary("", arguments, "/dev/full");
         EXPECT_EQ(run.status, dbtool::status_error) << arguments;
         EXPECT_EQ(run.err, "glyvanta-db: cannot write the output: No space left on device\n") << arguments;

@@ -1,0 +1,331 @@
+// Leave-one-out over the templates.  Two records' equal cells are 625 less
+// the cells where their planes differ, counted with popcount; each record is
+// compared with a block of eight records side by side, and the records are
+// shared out among the processor's cores, each thread taking the next rows in
+// small batches.
+#include "dbtool/eval.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <climits>
+#include <exception>
+#include <thread>
+
+#include "dbtool/command.h"
+#include "dbtool/database_check.h"
+#include "dbtool/database_reader.h"
+#include "recog/recog.h"
+
+// On x86-64 with GCC or Clang the comparison loop is compiled three times:
+// for processors with AVX-512's vector popcount, for those with the popcount
+// instruction, and for any other; the processor chooses at run time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GLYVANTA_EVAL_VARIANTS 1
+#endif
+
+namespace glyvanta::dbtool {
+
+namespace {
+
+constexpr std::size_t plane_words = TemplatePlanes::plane_words;
+constexpr std::size_t record_words = TemplatePlanes::record_words;
+constexpr std::size_t lanes = TemplatePlanes::lanes;
+constexpr int all_cells = static_cast<int>(cell_count);
+
+// Rows compared together against each block, whose words are then read once
+// for all of them.
+constexpr std::size_t rows_at_once = 16;
+
+// The best so far for one row.
+struct Best {
+    std::int16_t score = -1;
+    std::size_t winner = 0;
+    int needed = 0;  // the fewest equal cells that score more than `score`
+};
+
+// Recognition's score for each count of equal cells, and the fewest equal
+// cells that reach each score (beyond 625 for a score no count reaches), so
+// that the loop compares counts: a record scores more than the best so far
+// exactly when it has the equal cells that the next score needs.
+struct Scores {
+    std::array<std::int16_t, cell_count + 1> of_equal{};
+    std::array<int, 102> needed{};
+
+    Scores() {
+        for (int equal = 0; equal <= all_cells; ++equal)
+            of_equal[static_cast<std::size_t>(equal)] = match_percentage(equal);
+        needed.fill(all_cells + 1);
+        for (int equal = all_cells; equal >= 0; --equal)
+            needed[static_cast<std::size_t>(of_equal[static_cast<std::size_t>(equal)])] = equal;
+        for (std::size_t score = 101; score-- > 0;) needed[score] = std::min(needed[score], needed[score + 1]);
+    }
+
+    void take(Best& best, int equal, std::size_t j) const {
+        best.score = of_equal[static_cast<std::size_t>(equal)];
+        best.winner = j;
+        best.needed = needed[static_cast<std::size_t>(best.score) + 1];
+    }
+};
+
+struct Scan {
+    const TemplatePlanes& templates;
+    const Scores& scores;
+    std::vector<RecordEvaluation>& results;
+};
+
+void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result) {
+    if (best.score < 0) return;  // the only record
+    result.score = best.score;
+    result.winner = static_cast<std::uint32_t>(best.winner + 1);
+    if (best.score < recognition_threshold) result.answer = Answer::no_match;
+    else if (scan.templates.character(best.winner) == result.character) result.answer = Answer::own_character;
+    else result.answer = Answer::other_character;
+}
+
+// The winners for rows `first` … `last` - 1 among all the other records, in
+// file order: for each row the first record with the highest score.  Exact
+// for every row without cells of other bytes: a cell of another byte is in
+// both planes, and so differs from every "1", "0" and zero byte.
+[[gnu::always_inline]] inline void find_winners_in_blocks(const Scan& scan, std::size_t first, std::size_t last) {
+    const TemplatePlanes& templates = scan.templates;
+    const std::size_t count = templates.size();
+    const std::size_t rows = last - first;
+    std::uint64_t a[rows_at_once][record_words];
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t w = 0; w < record_words; ++w) a[r][w] = templates.word(first + r, w);
+    Best best[rows_at_once];
+    for (std::size_t b = 0; b < templates.blocks(); ++b) {
+        const std::uint64_t* block = templates.block(b);
+        for (std::size_t r = 0; r < rows; ++r) {
+            std::uint64_t differing[lanes] = {};
+            for (std::size_t w = 0; w < plane_words; ++w) {
+                const std::uint64_t ink = a[r][w];
+                const std::uint64_t background = a[r][plane_words + w];
+                for (std::size_t l = 0; l < lanes; ++l)
+                    differing[l] += static_cast<std::uint64_t>(
+                        std::popcount((ink ^ block[w * lanes + l]) | (background ^ block[(plane_words + w) * lanes + l])));
+            }
+            for (std::size_t l = 0; l < lanes; ++l) {
+                const std::size_t j = b * lanes + l;
+                if (j == first + r || j >= count) continue;
+                const int equal = all_cells - static_cast<int>(differing[l]);
+                if (equal >= best[r].needed) scan.scores.take(best[r], equal, j);
+            }
+        }
+    }
+    for (std::size_t r = 0; r < rows; ++r) record_answer(scan, best[r], scan.results[first + r]);
+}
+
+#ifdef GLYVANTA_EVAL_VARIANTS
+__attribute__((target("avx512f,avx512vl,avx512bw,avx512vpopcntdq"))) void find_winners_vector_popcount(
+    const Scan& scan, std::size_t first, std::size_t last) {
+    find_winners_in_blocks(scan, first, last);
+}
+
+__attribute__((target("popcnt"))) void find_winners_popcount(const Scan& scan, std::size_t first, std::size_t last) {
+    find_winners_in_blocks(scan, first, last);
+}
+#endif
+
+void find_winners_plain(const Scan& scan, std::size_t first, std::size_t last) {
+    find_winners_in_blocks(scan, first, last);
+}
+
+using FindWinners = void (*)(const Scan&, std::size_t, std::size_t);
+
+FindWinners best_find_winners() {
+#ifdef GLYVANTA_EVAL_VARIANTS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq"))
+        return find_winners_vector_popcount;
+    if (__builtin_cpu_supports("popcnt")) return find_winners_popcount;
+#endif
+    return find_winners_plain;
+}
+
+// The cells that the planes of records i and j count as equal but are not:
+// cells of other bytes in both (in both planes of both), with bytes that differ.
+int unequal_other_cells(const TemplatePlanes& templates, std::size_t i, const std::string& a, std::size_t j,
+                        const std::string& b) {
+    int unequal = 0;
+    for (std::size_t w = 0; w < plane_words; ++w) {
+        std::uint64_t both = templates.word(i, w) & templates.word(i, plane_words + w) & templates.word(j, w) &
+                             templates.word(j, plane_words + w);
+        for (; both != 0; both &= both - 1) {
+            const std::size_t cell = w * 64 + static_cast<std::size_t>(std::countr_zero(both));
+            unequal += a[cell] != b[cell];
+        }
+    }
+    return unequal;
+}
+
+int equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j) {
+    int differing = 0;
+    for (std::size_t w = 0; w < plane_words; ++w)
+        differing += std::popcount((templates.word(i, w) ^ templates.word(j, w)) |
+                                   (templates.word(i, plane_words + w) ^ templates.word(j, plane_words + w)));
+    return all_cells - differing;
+}
+
+// The winner for the `k`-th record with cells of other bytes: as in the
+// blocks, less the cells of other bytes that it and another such record
+// hold with bytes that differ.
+void find_winner_with_others(const Scan& scan, std::size_t k) {
+    const auto& others = scan.templates.others();
+    const std::size_t i = others[k].first;
+    Best best;
+    std::size_t next_other = 0;
+    for (std::size_t j = 0; j < scan.templates.size(); ++j) {
+        const bool other = next_other < others.size() && others[next_other].first == j;
+        if (j == i) {
+            next_other += other;
+            continue;
+        }
+        int equal = equal_cells(scan.templates, i, j);
+        if (other) {
+            equal -= unequal_other_cells(scan.templates, i, others[k].second, j, others[next_other].second);
+            ++next_other;
+        }
+        if (equal >= best.needed) scan.scores.take(best, equal, j);
+    }
+    scan.results[i] = RecordEvaluation{scan.results[i].character};
+    record_answer(scan, best, scan.results[i]);
+}
+
+// Threads for `rows` rows, each compared with `records` records.
+unsigned threads_for(unsigned asked, std::size_t rows, std::size_t records) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned wanted = asked != 0 ? asked : cores;
+    // A thread for fewer than about two million comparisons (a few
+    // milliseconds) costs more to start than it saves.
+    const std::size_t useful = std::max<std::size_t>(1, rows * records / (std::size_t{1} << 21));
+    return static_cast<unsigned>(std::min<std::size_t>(wanted, useful));
+}
+
+// Runs work() on `threads` threads, the calling one among them.
+template <typename Work>
+void run_on_threads(unsigned threads, Work work) {
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads);
+    for (unsigned n = 1; n < threads; ++n) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::exception&) {
+            break;  // no more threads to be had (or no threads at all): those there are do the work
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace
+
+// ---- the planes -------------------------------------------------------------------
+
+void TemplatePlanes::reserve(std::uint64_t records) {
+    if (records > UINT32_MAX) throw Failure("more records than eval can compare");
+    const auto count = static_cast<std::size_t>(records);
+    words_.reserve((count + lanes - 1) / lanes * record_words * lanes);
+    characters_.reserve(count);
+}
+
+void TemplatePlanes::add(char character, const char* cells) {
+    if (characters_.size() >= UINT32_MAX) throw Failure("more records than eval can compare");
+    const std::size_t k = characters_.size();
+    if (k % lanes == 0) words_.resize(words_.size() + record_words * lanes, 0);
+    // Without branches: the cells of a drawing follow no pattern a processor could predict.
+    std::uint64_t planes[record_words] = {};
+    bool other = false;
+    for (std::size_t cell = 0; cell < cell_count; ++cell) {
+        const char c = cells[cell];
+        const bool reached = c != 0;
+        const auto shift = static_cast<unsigned>(cell % 64);
+        planes[cell / 64] |= static_cast<std::uint64_t>(reached & (c != '0')) << shift;
+        planes[plane_words + cell / 64] |= static_cast<std::uint64_t>(reached & (c != '1')) << shift;
+        other |= reached & (c != '0') & (c != '1');
+    }
+    std::uint64_t* block = &words_[(k / lanes) * record_words * lanes] + k % lanes;
+    for (std::size_t w = 0; w < record_words; ++w) block[w * lanes] = planes[w];
+    if (other) others_.emplace_back(k, std::string(cells, cell_count));
+    characters_.push_back(character);
+}
+
+// ---- leave-one-out ----------------------------------------------------------------
+
+Evaluation evaluate(const TemplatePlanes& templates, unsigned threads) {
+    Evaluation evaluation;
+    const std::size_t count = templates.size();
+    evaluation.records.resize(count);
+    for (std::size_t k = 0; k < count; ++k) evaluation.records[k].character = templates.character(k);
+
+    const Scores scores;
+    const Scan scan{templates, scores, evaluation.records};
+    const FindWinners find_winners = best_find_winners();
+    std::atomic<std::size_t> next{0};
+    run_on_threads(threads_for(threads, count, count), [&] {
+        for (std::size_t first; (first = next.fetch_add(rows_at_once)) < count;)
+            find_winners(scan, first, std::min(count, first + rows_at_once));
+    });
+    // The rows with cells of other bytes again, exactly.
+    std::atomic<std::size_t> next_other{0};
+    run_on_threads(threads_for(threads, templates.others().size(), count), [&] {
+        for (std::size_t k; (k = next_other.fetch_add(1)) < templates.others().size();)
+            find_winner_with_others(scan, k);
+    });
+
+    for (const RecordEvaluation& record : evaluation.records) {
+        evaluation.recognised += record.answer == Answer::own_character;
+        evaluation.no_match += record.answer == Answer::no_match;
+    }
+    return evaluation;
+}
+
+// ---- the database -------------------------------------------------------------------
+
+namespace {
+
+// The records recognition never sees: those a reader finds behind the
+// `counted` ones, and those behind a byte 0x1A.
+void count_left_out(std::FILE* stream, const std::string& file, std::uint64_t counted, Evaluation& evaluation) {
+    if (std::fseek(stream, 0, SEEK_SET) != 0) throw Failure(system_error(file));
+    std::uint64_t found = 0;
+    std::uint64_t data_end = 0;
+    {
+        TextReader in(stream);
+        TemplateRecord record;
+        while (!in.at_end()) {
+            read_record(in, record);
+            ++found;
+        }
+        data_end = in.offset();
+    }
+    HiddenData hidden;
+    if (std::ferror(stream) || !read_hidden_data(stream, data_end, hidden)) throw Failure(system_error(file));
+    evaluation.past_count = found > counted ? found - counted : 0;
+    evaluation.behind_end_of_data = hidden.records;
+}
+
+}  // namespace
+
+Evaluation evaluate_file(const std::string& file, unsigned threads) {
+    TemplatePlanes templates;
+    Evaluation left_out;
+    {
+        Database database(file);
+        templates.reserve(database.count());
+        database.read([&](std::uint64_t, const TemplateRecord& record) {
+            templates.add(record.character(), record.cells());
+            return true;
+        });
+        count_left_out(database.stream(), file, database.count(), left_out);
+    }
+    Evaluation evaluation = evaluate(templates, threads);
+    evaluation.past_count = left_out.past_count;
+    evaluation.behind_end_of_data = left_out.behind_end_of_data;
+    return evaluation;
+}
+
+}  // namespace glyvanta::dbtool
