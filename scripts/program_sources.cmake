@@ -11,6 +11,7 @@ set(GLYVANTA_GCC_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wimplicit-fallthrough 
 
 set(GLYVANTA_PLATFORM_SOURCES
   ${glyvanta_root}/platform/console.cpp
+  ${glyvanta_root}/platform/data_file.cpp
   ${glyvanta_root}/platform/graphics.cpp
   ${glyvanta_root}/platform/keyboard.cpp
   ${glyvanta_root}/platform/mouse_driver.cpp
