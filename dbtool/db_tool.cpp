@@ -14,7 +14,9 @@
 #include <stdexcept>
 
 #include "common/state.h"
+#include "dbtool/remove.h"
 #include "dbtool/screenshot.h"
+#include "dbtool/whole_file.h"
 #include "platform/exchange.h"
 #include "platform/platform.h"
 #include "recog/core.h"
@@ -47,6 +49,7 @@ struct Command {
     std::size_t operands;  // required before FILE
     bool png_option;
     int (*run)(const Invocation&, std::ostream& out, std::ostream& err);
+    bool any_number = false;  // any number of operands, FILE among them (the command tells which)
 };
 
 std::string format(const char* pattern, auto... values) {
@@ -183,32 +186,6 @@ std::int16_t cell_colour(char cell) {
     if (cell == '0') return area_colour;
     if (cell == 0) return 15;
     return message_colour;
-}
-
-// Writes the file `path` through `write` (given the name to write to) into a
-// new file beside it, which takes the place of `path` only once complete: a
-// failed write leaves a file already there as it was.
-template <typename Write>
-void write_whole(const std::string& path, Write write) {
-    std::FILE* part = nullptr;
-    std::string part_name;
-    for (unsigned n = 1; !part; ++n) {
-        part_name = path + format(".part%u", n);
-        // Created exclusively, so no file of another is overwritten.
-        part = std::fopen(part_name.c_str(), "wbx");
-        if (!part && (errno != EEXIST || n == 1000)) throw Failure(system_error(path));
-    }
-    std::fclose(part);
-    std::error_code error;
-    if (write(part_name)) {
-        std::filesystem::rename(part_name, path, error);
-        if (!error) return;
-    } else {
-        error = std::error_code(errno, std::generic_category());
-    }
-    std::error_code ignored;
-    std::filesystem::remove(part_name, ignored);
-    throw Failure(path + ": " + error.message());
 }
 
 // The grid drawn on the graphics surface, one square per cell between black
@@ -364,6 +341,14 @@ int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
     return status_ok;
 }
 
+// ---- remove, restore ---------------------------------------------------------------------
+
+int run_remove(const Invocation& call, std::ostream& out, std::ostream&) {
+    return remove_records(call.operands, call.file, out);
+}
+
+int run_restore(const Invocation& call, std::ostream& out, std::ostream&) { return restore_backup(call.file, out); }
+
 // ---- the commands and their help --------------------------------------------------------
 
 const Command commands[] = {
@@ -403,6 +388,22 @@ const Command commands[] = {
      "A later capture in the program also keeps the cells that earlier captures\n"
      "reached and this one does not, which a screenshot cannot show.\n",
      1, false, run_rank},
+    {"remove", "remove N... [FILE]", "take records back out of the database",
+     "Writes the database without records N... (numbered as list numbers them;\n"
+     "ranges such as 12-15 too, e.g. \"remove 7 12-15\"): every other byte stays as it\n"
+     "was and in order.  The new file is written beside FILE, synced to the disk and\n"
+     "renamed into its place, so FILE is always either the old or the new file; the\n"
+     "old file is kept as FILE.bak, in place of an older backup.  While it works it\n"
+     "holds the lock that GLYVANTA's Teach and Store take, and waits at most 2 s for it.\n"
+     "\n"
+     "Refused, with nothing changed: a FILE that is not a regular file, a number\n"
+     "beyond the last record, and a FILE that another program changed meanwhile.\n",
+     1, false, run_remove, true},
+    {"restore", "restore [FILE]", "bring FILE.bak back in FILE's place",
+     "Puts the backup FILE.bak, which remove left, back in FILE's place, in the same\n"
+     "way as remove writes: whole, synced, renamed into place, under the lock.  FILE\n"
+     "as it was becomes FILE.bak, so a second restore undoes the first.\n",
+     0, false, run_restore},
 };
 
 void print_tool_help(std::ostream& out) {
@@ -410,8 +411,8 @@ void print_tool_help(std::ostream& out) {
            "\n"
            "Shows what GLYVANTA has learned: the template records in FILE (DataBase.dat\n"
            "in the current directory when none is given), read by the program's own rules,\n"
-           "twice as recognition reads it: a pipe is refused.  Nothing is ever written to\n"
-           "the file.\n"
+           "twice as recognition reads it: a pipe is refused.  Only remove and restore\n"
+           "change the file, each whole or not at all.\n"
            "\n"
            "Commands:\n";
     for (const Command& command : commands) out << format("  %-28s %s\n", command.usage, command.summary);
@@ -452,9 +453,9 @@ Invocation parse(const Command& command, const std::vector<std::string>& args) {
     }
     if (operands.size() < command.operands)
         throw Failure(std::string(command.name) + ": missing operand; usage: glyvanta-db " + command.usage);
-    if (operands.size() > command.operands + 1)
+    if (operands.size() > command.operands + 1 && !command.any_number)
         throw Failure(std::string(command.name) + ": too many arguments; usage: glyvanta-db " + command.usage);
-    if (operands.size() == command.operands + 1) {
+    if (operands.size() == command.operands + 1 && !command.any_number) {
         call.file = operands.back();
         operands.pop_back();
     }
