@@ -97,10 +97,15 @@ bool write_bytes(const std::string& name, const std::string& bytes) {
     return written;
 }
 
-void replace_with(const std::string& file, const std::string& bytes, const LockedDatabase* locked) {
+void replace_with(const std::string& file, const std::string& bytes, const LockedDatabase* locked,
+                  const std::function<void()>& meanwhile = {}) {
     Replacement how;
     how.keep_backup = true;
-    if (locked) how.before_rename = [locked] { locked->check_unchanged(); };
+    if (locked)
+        how.before_rename = [locked, &meanwhile] {
+            if (meanwhile) meanwhile();
+            locked->check_unchanged();
+        };
     write_whole(file, [&](const std::string& name) { return write_bytes(name, bytes); }, how);
 }
 
@@ -137,11 +142,12 @@ std::string numbers_phrase(const std::set<std::uint64_t>& numbers) {
 
 }  // namespace
 
-int remove_records(const std::vector<std::string>& operands, const std::string& default_file, std::ostream& out) {
+int remove_records(const std::vector<std::string>& operands, const std::string& default_file, std::ostream& out,
+                   const std::function<void()>& meanwhile) {
     std::vector<std::string> ranges = operands;
     std::string file = default_file;
-    std::uint64_t first = 0, last = 0;
-    if (!ranges.empty() && !parse_range(ranges.back(), first, last)) {
+    // The last operand is the database unless it is made of digits and dashes.
+    if (!ranges.empty() && ranges.back().find_first_not_of("0123456789-") != std::string::npos) {
         file = ranges.back();
         ranges.pop_back();
     }
@@ -149,6 +155,7 @@ int remove_records(const std::vector<std::string>& operands, const std::string& 
         throw std::runtime_error("remove: which records? usage: glyvanta-db remove N... [FILE], such as 7 12-15");
     std::vector<std::pair<std::uint64_t, std::uint64_t>> wanted;
     for (const std::string& range : ranges) {
+        std::uint64_t first = 0, last = 0;
         if (!parse_range(range, first, last))
             throw std::runtime_error("remove: " + range + " is not a record number or a range such as 12-15");
         wanted.emplace_back(first, last);
@@ -178,7 +185,7 @@ int remove_records(const std::vector<std::string>& operands, const std::string& 
         from = end;
     }
     kept.append(bytes, from);
-    replace_with(file, kept, &database);
+    replace_with(file, kept, &database, meanwhile);
     out << file << ": removed " << (numbers.size() == 1 ? "record " : "records ") << numbers_phrase(numbers) << "; "
         << records_phrase(records.size() - numbers.size()) << " left; the file as it was is "
         << written_file(file).string() << ".bak\n";

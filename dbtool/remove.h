@@ -2,6 +2,7 @@
 // database, and bringing the file before the last change back.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,8 +16,11 @@ namespace glyvanta::dbtool {
 // kept as FILE.bak.  Holds the lock that teaching takes for its appends while
 // it works; refuses a file that is not a regular file, a number out of range
 // and a file that changed meanwhile, changing nothing.  Reports on `out`;
-// throws std::runtime_error with the line to show on a refusal.
-int remove_records(const std::vector<std::string>& operands, const std::string& default_file, std::ostream& out);
+// throws std::runtime_error with the line to show on a refusal.  `meanwhile`,
+// when given, is called between the reading and the renaming (a seam for
+// tests, to change the file while remove works).
+int remove_records(const std::vector<std::string>& operands, const std::string& default_file, std::ostream& out,
+                   const std::function<void()>& meanwhile = {});
 
 // restore [FILE]: FILE.bak takes FILE's place, in the same way, and FILE as
 // it was becomes the backup (so a second restore undoes the first).
