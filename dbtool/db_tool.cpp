@@ -364,7 +364,9 @@ const Command commands[] = {
      "\n"
      "  --png OUT   draw the grid enlarged into the PNG file OUT instead: ink dark\n"
      "              grey, background light grey, unreached white, other bytes red.\n"
-     "              A file OUT already there is replaced only by a complete picture.\n",
+     "              A file OUT already there is replaced only by a complete picture;\n"
+     "              a symbolic link is written through, a device such as /dev/null\n"
+     "              straight into, and a FIFO or a folder is refused.\n",
      1, true, run_show},
     {"stats", "stats [FILE]", "records per character",
      "Counts the records of each character, in a table ordered by character.\n", 0, false, run_stats},
