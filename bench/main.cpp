@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 
+#include "bench/append_figures.h"
 #include "bench/headless_figures.h"
 #include "bench/scene.h"
 #include "bench/table.h"
@@ -72,12 +74,17 @@ int main(int argc, char** argv) {
 
     const std::map<int, long> peaks = recognition_peaks(databases);
     Results results;
+    std::optional<AppendPlaces> appends(work);
+    // First: the headless figures end with a session, which starts the program afresh.
+    register_append_benchmarks(appends->folders());
     register_headless_benchmarks(databases);
     Collector collector(results);
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::filesystem::current_path(work.parent_path());
 
     std::vector<Row> rows = headless_rows(results, peaks);
+    for (Row& row : append_rows(results, appends->folders())) rows.push_back(row);
+    appends.reset();
     for (Row& row : window ? window_rows() : window_rows_left_out("left out (--no-window)")) rows.push_back(row);
     {
         const auto native = results.seconds.find("recognition/" + std::to_string(large_database));
