@@ -21,6 +21,23 @@ constexpr int teachings = 7;
 
 using Appends = ProgramState;
 
+// Runs the disabled test `test` of this program under strace, which logs the
+// system calls `calls` into `log` in the working directory.  Returns why it
+// could not be traced, or nothing; a traced run that fails fails the test.
+std::string run_traced(const std::string& calls, const std::string& test, const std::string& log) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) return "strace is not installed";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // LeakSanitizer cannot work under ptrace; the traced run leaves leaks to the rest of the suite.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -e trace=" + calls + " -o " + log +
+                                " '" + self + "' --gtest_also_run_disabled_tests --gtest_filter=" + test +
+                                " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        if (!std::ifstream(log)) return "strace cannot trace here";
+        ADD_FAILURE() << "the traced run of " << test << " failed";
+    }
+    return "";
+}
+
 // Run by the test below under strace, never on its own: seven records, the
 // seventh across the first 4 KiB of the file, then one stored character.
 TEST_F(Appends, DISABLED_SevenRecordsAndAStoredCharacter) {
@@ -34,18 +51,10 @@ TEST_F(Appends, DISABLED_SevenRecordsAndAStoredCharacter) {
 }
 
 TEST(AppendsSeenByStrace, EachRecordAndEachStoredCharacterIsOneWrite) {
-    if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     test_support::TempWorkDir dir;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // LeakSanitizer cannot work under ptrace; the traced run leaves leaks to the rest of the suite.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -e trace=write -o writes.txt '" + self +
-                                "' --gtest_also_run_disabled_tests"
-                                " --gtest_filter=Appends.DISABLED_SevenRecordsAndAStoredCharacter >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        std::ifstream log("writes.txt");
-        if (!log) GTEST_SKIP() << "strace cannot trace here";
-        FAIL() << "the traced teachings failed";
-    }
+    if (const std::string why = run_traced("write", "Appends.DISABLED_SevenRecordsAndAStoredCharacter", "writes.txt");
+        !why.empty())
+        GTEST_SKIP() << why;
     // Writes to the two files, which strace names beside each descriptor.
     std::ifstream log("writes.txt");
     const std::regex file_write(R"(write\([0-9]+<[^>]*/(DataBase|UserData)\.dat>, .*\) += (-?[0-9]+))");
@@ -101,18 +110,11 @@ TEST(Syncs, DISABLED_ThreeTeachingsAndAStoreOnTheWorkbench) {
 // Every record and every stored character is synced to the disk before the
 // notice that tells of it is drawn.
 TEST(SyncsSeenByStrace, EachWriteIsSyncedBeforeItsNoticeIsDrawn) {
-    if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     test_support::TempWorkDir dir;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -e trace=write,fsync,fdatasync -o calls.txt '" +
-                                self +
-                                "' --gtest_also_run_disabled_tests"
-                                " --gtest_filter=Syncs.DISABLED_ThreeTeachingsAndAStoreOnTheWorkbench >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        std::ifstream log("calls.txt");
-        if (!log) GTEST_SKIP() << "strace cannot trace here";
-        FAIL() << "the traced run failed";
-    }
+    if (const std::string why = run_traced("write,fsync,fdatasync",
+                                           "Syncs.DISABLED_ThreeTeachingsAndAStoreOnTheWorkbench", "calls.txt");
+        !why.empty())
+        GTEST_SKIP() << why;
     // The calls on the two data files and on the mark, in order, as words:
     // "write DataBase", "sync DataBase", "mark".
     std::ifstream log("calls.txt");
