@@ -225,12 +225,15 @@ TEST(RemoveKilledAtEachStep, LeavesTheOldFileOrTheNewOneAndTheBackupTheOldFile) 
     int kills = 0;
     for (const auto& c : commands) {
         for (const char* call : calls) {
-            for (int n = 1; n < 200; ++n) {
+            bool finished = false;
+            for (int n = 1; n < 200 && !finished; ++n) {
                 fs::remove_all("db");
                 fs::create_directory("db");
                 write_file("db/DataBase.dat", c.file_before);
                 write_file("db/DataBase.dat.bak", c.backup_before);
-                const std::string command = "cd db && strace -f -qq -o /dev/null -e trace=" + std::string(call) +
+                // LeakSanitizer cannot work under ptrace.
+                const std::string command = "cd db && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=" +
+                                            std::string(call) +
                                             " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n) + " '" +
                                             GLYVANTA_DB_TOOL + "' " + c.command + " >/dev/null 2>&1";
                 const int status = std::system(command.c_str());
@@ -242,13 +245,15 @@ TEST(RemoveKilledAtEachStep, LeavesTheOldFileOrTheNewOneAndTheBackupTheOldFile) 
                 if (file == c.file_after) {
                     ASSERT_EQ(backup, c.file_before) << where;
                 }
-                if (status == 0) {
-                    // Not killed: this call came fewer than n times, and the command went through.
+                // Not killed: this call came fewer than n times, and the command went through.
+                finished = status == 0;
+                if (finished) {
                     ASSERT_EQ(file, c.file_after) << where;
-                    break;
+                } else {
+                    ++kills;
                 }
-                ++kills;
             }
+            EXPECT_TRUE(finished) << c.command << " never ran to its end with " << call << " traced";
         }
     }
     // The kills fell at the steps: well over one per call that files go through.
