@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "bench/eval_figures.h"
+#include "bench/append_figures.h"
 #include "bench/headless_figures.h"
 #include "bench/scene.h"
 #include "bench/table.h"
@@ -82,6 +84,9 @@ int main(int argc, char** argv) {
     const std::map<int, long> peaks = recognition_peaks(databases);
     Results results;
     const EvalPeaks eval_peak = eval_peaks(databases[large_database] / "DataBase.dat");
+    std::optional<AppendPlaces> appends(work);
+    // First: the headless figures end with a session, which starts the program afresh.
+    register_append_benchmarks(appends->folders());
     register_headless_benchmarks(databases);
     register_eval_benchmarks(databases);
     Collector collector(results);
@@ -90,6 +95,8 @@ int main(int argc, char** argv) {
 
     std::vector<Row> rows = headless_rows(results, peaks);
     for (Row& row : eval_rows(results, eval_peak)) rows.push_back(row);
+    for (Row& row : append_rows(results, appends->folders())) rows.push_back(row);
+    appends.reset();
     for (Row& row : window ? window_rows() : window_rows_left_out("left out (--no-window)")) rows.push_back(row);
     {
         const auto native = results.seconds.find("recognition/" + std::to_string(large_database));

@@ -16,6 +16,8 @@ extern const Command stats_command;
 extern const Command check_command;
 extern const Command rank_command;
 extern const Command eval_command;
+extern const Command remove_command;
+extern const Command restore_command;
 
 // Every command, in the order the tool's help lists them.
 std::span<const Command* const> commands();

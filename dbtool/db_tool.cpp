@@ -27,8 +27,8 @@ void print_tool_help(std::ostream& out) {
            "\n"
            "Shows what GLYVANTA has learned: the template records in FILE (DataBase.dat\n"
            "in the current directory when none is given), read by the program's own rules,\n"
-           "twice as recognition reads it: a pipe is refused.  Nothing is ever written to\n"
-           "the file.\n"
+           "twice as recognition reads it: a pipe is refused.  Only remove and restore\n"
+           "change the file, each whole or not at all.\n"
            "\n"
            "Commands:\n";
     for (const Command* command : commands()) out << format("  %-28s %s\n", command->usage, command->summary);

@@ -1,5 +1,5 @@
 // glyvanta-db: shows what the program has learned.  Reads DataBase.dat with
-// the program's own reader and never writes it.
+// the program's own reader; only remove and restore rewrite it, each whole.
 #pragma once
 
 #include <iosfwd>

@@ -4,7 +4,7 @@
 #include "recog/state.h"
 #include "dbtool/commands.h"
 #include "dbtool/database_reader.h"
-#include "dbtool/output_file.h"
+#include "dbtool/whole_file.h"
 #include "platform/exchange.h"
 #include "platform/platform.h"
 #include "recog/recog.h"
@@ -97,7 +97,9 @@ extern const Command show_command{
             "\n"
             "  --png OUT   draw the grid enlarged into the PNG file OUT instead: ink dark\n"
             "              grey, background light grey, unreached white, other bytes red.\n"
-            "              A file OUT already there is replaced only by a complete picture.\n",
+            "              A file OUT already there is replaced only by a complete picture;\n"
+            "              a symbolic link is written through, a device such as /dev/null\n"
+            "              straight into, and a FIFO or a folder is refused.\n",
     .operands = 1,
     .options = show_options,
     .run = run_show,

@@ -89,6 +89,8 @@ void install_host(Host* host) { console().host = host; }
 
 Host& host() { return *console().host; }
 
+bool host_installed() { return console().host != nullptr; }
+
 bool push_key(std::uint8_t ascii, std::uint8_t scan) {
     auto& c = console();
     if (c.type_ahead.size() >= platform::type_ahead_size) return false;

@@ -65,5 +65,7 @@ public:
 // The host in use; the platform calls it for everything outside itself.
 void install_host(Host* host);
 Host& host();
+// Whether a host is installed (glyvanta-db runs without one).
+bool host_installed();
 
 }  // namespace glyvanta::platform

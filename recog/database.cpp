@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/data_file.h"
 #include "platform/platform.h"
 
 namespace glyvanta {
@@ -118,29 +119,65 @@ void TextReader::skip_to_end() {
 
 // ---- appending ------------------------------------------------------------------
 
-bool append_and_close(std::FILE*& stream, const char* name, const char* text, std::size_t length) {
-    std::error_code error;
-    const std::uintmax_t length_before = std::filesystem::file_size(name, error);
-    const bool can_cut = !error;
-    // The bytes as they are stored, handed over whole: the stream is
-    // unbuffered, so this is one write, and a crash leaves all or nothing.
-    char stored[2 * record_text_length];
+namespace {
+
+// What one try of an append came to.
+enum class Appended { to_the_named_file, taken_back, failed };
+
+// The text as a text stream stores it, each line feed as CR LF; its size.
+std::size_t stored_form(const char* text, std::size_t length, char (&stored)[2 * record_text_length]) {
     std::size_t size = 0;
-    bool written = length <= record_text_length;
-    for (std::size_t k = 0; written && k < length; ++k) {
+    for (std::size_t k = 0; k < length; ++k) {
         if (text[k] == '\n') stored[size++] = '\r';
         stored[size++] = text[k];
     }
+    return size;
+}
+
+// One try on the open stream: under the lock, the pass, the write of
+// `stored` in one piece, the sync, and on failure the cut-back.
+Appended append_once(std::FILE* stream, const char* name, const char* stored, std::size_t size, AppendPass pass,
+                     void (*before_cut_back)()) {
+    if (!platform::lock_exclusive(stream, append_lock_wait_ms)) return Appended::failed;
+    pass(stream);
+    std::uint64_t before = 0;
+    if (!platform::file_length(stream, before)) return Appended::failed;
+    if (platform::reserve(stream, before, size) == platform::Reservation::no_room) return Appended::failed;
     // A pass that read the stream need not have reached its end; going there
-    // makes the switch from reading to writing well defined.
-    if (written) written = std::fseek(stream, 0, SEEK_END) == 0;
-    if (written) written = std::fwrite(stored, 1, size, stream) == size;
-    if (std::fflush(stream) != 0) written = false;
-    if (std::ferror(stream)) written = false;
-    if (std::fclose(stream) != 0) written = false;
-    stream = nullptr;
-    if (!written && can_cut) std::filesystem::resize_file(name, length_before, error);
-    return written;
+    // makes the switch from reading to writing well defined.  The stream is
+    // unbuffered, so the text is one write, and a crash leaves all or nothing.
+    bool written = std::fseek(stream, 0, SEEK_END) == 0 && std::fwrite(stored, 1, size, stream) == size;
+    if (std::fflush(stream) != 0 || std::ferror(stream)) written = false;
+    if (written) written = platform::sync_data(stream) && (before > 0 || platform::sync_folder_of(name));
+    if (!written) {
+        if (before_cut_back) before_cut_back();
+        platform::cut_back(stream, before);
+        return Appended::failed;
+    }
+    if (platform::names_file_of(name, stream)) return Appended::to_the_named_file;
+    // The name was given to another file, or taken away, meanwhile: the text
+    // leaves the file that nobody sees by that name any more.
+    platform::cut_back(stream, before);
+    return Appended::taken_back;
+}
+
+}  // namespace
+
+bool append_and_close(std::FILE*& stream, const char* name, const char* text, std::size_t length, AppendPass pass,
+                      void (*before_cut_back)()) {
+    char stored[2 * record_text_length];
+    const bool fits = length <= record_text_length;
+    const std::size_t size = fits ? stored_form(text, length, stored) : 0;
+    for (int tries = 1;; ++tries) {
+        const Appended result = fits ? append_once(stream, name, stored, size, pass, before_cut_back) : Appended::failed;
+        close_stream(stream);
+        if (result != Appended::taken_back) return result == Appended::to_the_named_file;
+        // Once more to the file the name leads to now; a name that keeps
+        // changing hands is a failure.
+        if (tries == 2) return false;
+        stream = open_for_append(name);
+        if (!stream) return false;
+    }
 }
 
 // ---- template records -------------------------------------------------------------
@@ -161,13 +198,18 @@ void read_record(TextReader& in, TemplateRecord& record, std::uint64_t* offsets)
 }
 
 bool append_record(std::FILE*& stream, char character, const char* cells) {
-    count_records(stream);
     char text[record_text_length];
     text[0] = character;
     text[1] = '=';
     std::memcpy(text + 2, cells, cell_count);
     text[record_text_length - 1] = '\n';
-    return append_and_close(stream, database_file, text, record_text_length);
+    return append_and_close(stream, database_file, text, record_text_length,
+                            [](std::FILE* to_count) { count_records(to_count); });
+}
+
+void read_to_end(std::FILE* stream) {
+    TextReader to_end(stream);
+    to_end.skip_to_end();
 }
 
 }  // namespace glyvanta

@@ -93,13 +93,34 @@ private:
     unsigned char buffer_[32 * 1024];
 };
 
-// Writes `length` characters (at most record_text_length) at the end of the
-// stream as a text stream stores them (each line feed as CR LF), in one write
-// to the system, flushes and closes the stream.  When the write, the flush or
-// the close fails, the file `name` is cut back to its length before the
-// append, so it never keeps part of the text.  Returns whether everything was
-// written.  The stream is closed and null afterwards.
-bool append_and_close(std::FILE*& stream, const char* name, const char* text, std::size_t length);
+// How long an append waits for another program's lock on the file before it
+// gives up and reports the write as failed.
+constexpr std::uint32_t append_lock_wait_ms = 2000;
+
+// The reading pass an append makes to the end of its stream before it writes:
+// teaching's count of the records, Store's read to the end.
+using AppendPass = void (*)(std::FILE* stream);
+
+// Appends `length` characters (at most record_text_length) to the data file
+// `name`, open in `stream` (open_for_append), whole or not at all, so that two
+// programs appending to one file never tear each other's records:
+//   - takes the file's exclusive lock for the whole append, waiting at most
+//     append_lock_wait_ms for another program that holds it;
+//   - makes the reading pass `pass`, then measures the file on its descriptor;
+//   - reserves the room where the file system can, so that a full disk or the
+//     file size limit is found before any byte is written;
+//   - writes the text as a text stream stores it (each line feed as CR LF) in
+//     one write, and syncs the file to the disk (and its folder too when the
+//     file was empty: it may just have been created);
+//   - on any failure cuts the file back to its length before, still locked;
+//   - checks that `name` still leads to the file written.  When another file
+//     has taken the name (or none has), the text is taken back out of the old
+//     file and appended once more to the file the name leads to now.
+// Returns whether the file that `name` leads to holds the text.  The stream
+// is closed and null afterwards.  `before_cut_back`, when given, is called
+// between a failed write and its cut-back (a seam for tests).
+bool append_and_close(std::FILE*& stream, const char* name, const char* text, std::size_t length, AppendPass pass,
+                      void (*before_cut_back)() = nullptr);
 
 // ---- template records ------------------------------------------------------------
 
@@ -161,9 +182,13 @@ void read_records(std::FILE* stream, std::uint64_t count, Visit&& visit) {
     }
 }
 
-// Teaching's append on a stream opened with open_for_append: the pass to the
-// end, then the record of `character` and `cells` (625, row-major) at the end
-// of the file, then the close.  Whole or not at all; returns whether written.
+// Teaching's append on a stream of DataBase.dat opened with open_for_append:
+// the counting pass to the end, then the record of `character` and `cells`
+// (625, row-major) at the end of the file, then the close, as
+// append_and_close does it.  Whole or not at all; returns whether written.
 bool append_record(std::FILE*& stream, char character, const char* cells);
+
+// Store's reading pass: to the end, a byte 0xFF included.
+void read_to_end(std::FILE* stream);
 
 }  // namespace glyvanta

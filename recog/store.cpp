@@ -17,14 +17,10 @@ std::int16_t store_char() {
         notice("Unable to store character", "No character was recognized");
         return 0;
     }
-    {
-        TextReader to_end(fp1);
-        to_end.skip_to_end();
-    }
-    // The character is on the disk, flushed and closed, before the
+    // The character is on the disk, synced and closed, before the
     // confirmation; a failed write leaves the file as it was and the
     // character held for another try.
-    if (!append_and_close(fp1, user_file, &recognized_char, 1)) {
+    if (!append_and_close(fp1, user_file, &recognized_char, 1, read_to_end)) {
         notice("Unable to store character", try_again_text);
         return 0;
     }

@@ -11,6 +11,7 @@ set(GLYVANTA_GCC_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wimplicit-fallthrough 
 
 set(GLYVANTA_PLATFORM_SOURCES
   ${glyvanta_root}/platform/console.cpp
+  ${glyvanta_root}/platform/data_file.cpp
   ${glyvanta_root}/platform/graphics.cpp
   ${glyvanta_root}/platform/keyboard.cpp
   ${glyvanta_root}/platform/mouse_driver.cpp
@@ -53,10 +54,11 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/eval.cpp
   ${glyvanta_root}/dbtool/eval_command.cpp
   ${glyvanta_root}/dbtool/list.cpp
-  ${glyvanta_root}/dbtool/output_file.cpp
   ${glyvanta_root}/dbtool/rank.cpp
+  ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot.cpp
   ${glyvanta_root}/dbtool/show.cpp
-  ${glyvanta_root}/dbtool/stats.cpp)
+  ${glyvanta_root}/dbtool/stats.cpp
+  ${glyvanta_root}/dbtool/whole_file.cpp)
 set(GLYVANTA_PROGRAM_SOURCES ${GLYVANTA_PLATFORM_SOURCES} ${GLYVANTA_COMMON_SOURCES} ${GLYVANTA_WORKBENCH_SOURCES}
   ${GLYVANTA_MENUS_SOURCES} ${GLYVANTA_SPINE_SOURCES})

@@ -115,7 +115,8 @@ TEST(Stats, RecordsPerCharacterInCharacterOrder) {
 TEST(Help, ForTheToolAndEachCommand) {
     const ToolRun tool = run_tool({"--help"});
     EXPECT_EQ(tool.status, dbtool::status_ok);
-    for (const char* command : {"list", "show N", "stats", "check", "rank SCREENSHOT.png", "eval [--json]"}) {
+    for (const char* command :
+         {"list", "show N", "stats", "check", "rank SCREENSHOT.png", "eval [--json]", "remove N...", "restore"}) {
         EXPECT_NE(tool.out.find(std::string("  ") + command), std::string::npos) << command;
         const std::string name = words_of(command)[0];
         const ToolRun help = run_tool({name, "--help"});

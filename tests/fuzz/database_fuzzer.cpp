@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
@@ -37,8 +39,13 @@ headless::Options unlimited_time() {
 
 // The program as after start-up, with a drawing in each area that reaches
 // every cell of the glyph matrix, so that each input starts from the same one.
+// The data files lie in a folder of their own, which the fuzzer works in only
+// while it runs an input: between inputs it is back in the folder it was
+// started in, where libFuzzer reads and writes the corpus and the inputs
+// that crash, also by relative names.
 struct Bench {
     headless::HeadlessHost host{unlimited_time()};
+    std::filesystem::path started_in = std::filesystem::current_path();
     test_support::TempWorkDir dir;
     Bench() {
         platform::install_host(&host);
@@ -53,7 +60,20 @@ struct Bench {
         paint({420, 95, 450, 100}, 8);
         paint({432, 95, 438, 175}, 8);
         teached_char = 'T';
+        std::filesystem::current_path(started_in);
     }
+};
+
+// The data files' folder while one input runs.
+class InDataFolder {
+public:
+    explicit InDataFolder(const Bench& bench) : bench_(bench) { std::filesystem::current_path(bench.dir.path()); }
+    ~InDataFolder() { std::filesystem::current_path(bench_.started_in); }
+    InDataFolder(const InDataFolder&) = delete;
+    InDataFolder& operator=(const InDataFolder&) = delete;
+
+private:
+    const Bench& bench_;
 };
 
 std::string read_file(const char* name) {
@@ -76,8 +96,24 @@ void check(bool holds, const char* what) {
 
 }  // namespace
 
+// An input that crashes is written where the fuzzer was started, also when
+// it crashes in the data files' folder: unless the command line says where,
+// the starting folder becomes the prefix of those files.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    for (int k = 1; k < *argc; ++k)
+        if (std::strncmp((*argv)[k], "-artifact_prefix=", 17) == 0) return 0;
+    static std::string prefix = "-artifact_prefix=" + std::filesystem::current_path().string() + "/";
+    static std::vector<char*> args(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, prefix.data());
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Bench bench;
+    const InDataFolder in_data_folder(bench);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (std::FILE* f = std::fopen(database_file, "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -235,14 +235,16 @@ private:
     T* value_;
 };
 
-// A file system of two 4 KiB pages mounted in the working directory, which
-// the process works in while the object lives; for a disk that is really
-// full.  Mounting needs root's rights: `mounted()` says whether it worked.
+// A file system of two 4 KiB pages (or `size`, as tmpfs reads it) mounted in
+// the working directory, which the process works in while the object lives;
+// for a disk that is really full.  Mounting needs root's rights: `mounted()`
+// says whether it worked.
 class SmallDisk {
 public:
-    SmallDisk() : previous_(std::filesystem::current_path()), path_(previous_ / "disk") {
+    explicit SmallDisk(const std::string& size = "8k")
+        : previous_(std::filesystem::current_path()), path_(previous_ / "disk") {
         std::filesystem::create_directory(path_);
-        mounted_ = mount("glyvanta-test", path_.c_str(), "tmpfs", 0, "size=8k") == 0;
+        mounted_ = mount("glyvanta-test", path_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
         if (mounted_) std::filesystem::current_path(path_);
     }
     ~SmallDisk() {
