@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <ostream>
@@ -15,6 +16,7 @@
 
 #include "common/state.h"
 #include "dbtool/screenshot.h"
+#include "dbtool/sheet.h"
 #include "platform/exchange.h"
 #include "platform/platform.h"
 #include "recog/core.h"
@@ -176,8 +178,8 @@ std::uint64_t record_number(const std::string& text, std::uint64_t count, const 
 constexpr int png_cell = 18;
 constexpr int png_size = grid_size * png_cell + 1;
 
-// Colour indices of the grid picture: ink and background in the colours the
-// workbench paints them, unreached cells white, any other byte light red.
+}  // namespace
+
 std::int16_t cell_colour(char cell) {
     if (cell == '1') return ink_colour;
     if (cell == '0') return area_colour;
@@ -185,11 +187,7 @@ std::int16_t cell_colour(char cell) {
     return message_colour;
 }
 
-// Writes the file `path` through `write` (given the name to write to) into a
-// new file beside it, which takes the place of `path` only once complete: a
-// failed write leaves a file already there as it was.
-template <typename Write>
-void write_whole(const std::string& path, Write write) {
+void write_whole(const std::string& path, const std::function<bool(const std::string& part)>& write) {
     std::FILE* part = nullptr;
     std::string part_name;
     for (unsigned n = 1; !part; ++n) {
@@ -210,6 +208,8 @@ void write_whole(const std::string& path, Write write) {
     std::filesystem::remove(part_name, ignored);
     throw Failure(path + ": " + error.message());
 }
+
+namespace {
 
 // The grid drawn on the graphics surface, one square per cell between black
 // lines, and written out through the palette.
@@ -364,6 +364,23 @@ int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
     return status_ok;
 }
 
+// ---- sheet -------------------------------------------------------------------------------
+
+int run_sheet(const Invocation& call, std::ostream& out, std::ostream&) {
+    if (call.png.empty()) throw Failure("sheet: --png OUT is needed, the PNG file to draw the sheet into");
+    Database database(call.file);
+    if (database.count() == 0) throw Failure(call.file + ": holds no record; the sheet would be empty");
+    SheetRecords records;
+    database.read([&](std::uint64_t, const TemplateRecord& record) {
+        records.add(record);
+        return true;
+    });
+    const std::vector<SheetPage> pages = lay_out_sheet(records);
+    const std::vector<std::string> names = write_sheet(records, {}, call.png, call.file);
+    for (std::size_t k = 0; k < names.size(); ++k) out << names[k] << ": " << records_phrase(pages[k].tiles.size()) << '\n';
+    return status_ok;
+}
+
 // ---- the commands and their help --------------------------------------------------------
 
 const Command commands[] = {
@@ -403,6 +420,17 @@ const Command commands[] = {
      "A later capture in the program also keeps the cells that earlier captures\n"
      "reached and this one does not, which a screenshot cannot show.\n",
      1, false, run_rank},
+    {"sheet", "sheet --png OUT [FILE]", "every record as a tile of one picture",
+     "Draws every record into the PNG file OUT as a tile: its 25 x 25 grid (ink dark\n"
+     "grey, background light grey, unreached white, other bytes red) with its\n"
+     "character and record number under it.  The characters stand in the order of\n"
+     "their codes, each beginning a row of tiles, its records in file order.\n"
+     "\n"
+     "More than 2,000 records, or more rows than 4096 pixels hold, fill pages of at\n"
+     "most 4096 x 4096 pixels: OUT-1.png, OUT-2.png, ... (OUT without its \".png\").\n"
+     "Each picture replaces a file of its name only once complete.  The pictures\n"
+     "written are listed, with their records.\n",
+     0, true, run_sheet},
 };
 
 void print_tool_help(std::ostream& out) {
@@ -440,7 +468,8 @@ Invocation parse(const Command& command, const std::vector<std::string>& args) {
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (command.png_option && arg == "--png") {
-            if (k + 1 == args.size()) throw Failure("show: --png needs the name of the PNG file to write");
+            if (k + 1 == args.size())
+                throw Failure(std::string(command.name) + ": --png needs the name of the PNG file to write");
             call.png = args[++k];
         } else if (command.png_option && arg.rfind("--png=", 0) == 0) {
             call.png = arg.substr(6);
@@ -460,7 +489,7 @@ Invocation parse(const Command& command, const std::vector<std::string>& args) {
     }
     std::error_code error;
     if (command.png_option && !call.png.empty() && std::filesystem::equivalent(call.png, call.file, error))
-        throw Failure("show: the PNG file would overwrite the database " + call.file);
+        throw Failure(std::string(command.name) + ": the PNG file would overwrite the database " + call.file);
     call.operands = operands;
     return call;
 }
