@@ -1,6 +1,8 @@
 // glyvanta-db sheet: the picture of every record, its pages and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -43,6 +45,22 @@ std::string small_database() {
     a[0] = 'x';
     return record('B', block(0, 21, 2, 14)) + record('A', a) + record('B', block(4, 21, 0, 24)) +
            record('7', block(0, 3, 0, 24));
+}
+
+// The records of a file, read as recognition reads them.
+std::vector<TemplateRecord> records_of(const char* file) {
+    std::vector<TemplateRecord> records;
+    std::FILE* stream = open_for_reading(file);
+    EXPECT_NE(stream, nullptr) << file;
+    if (!stream) return records;
+    const std::uint64_t count = count_records(stream);
+    std::fseek(stream, 0, SEEK_SET);
+    read_records(stream, count, [&](std::uint64_t, const TemplateRecord& r) {
+        records.push_back(r);
+        return true;
+    });
+    close_stream(stream);
+    return records;
 }
 
 struct Picture {
@@ -104,6 +122,34 @@ TEST(Sheet, OneRowPerCharacterInTheOrderOfTheirCodes) {
     EXPECT_EQ(cell_at(picture, 1, 2, 4, 24), dark_grey);
     // Without eval, no frame: the tile's edge is the page's blue.
     EXPECT_EQ(picture.at(2, 2), blue);
+}
+
+TEST(Sheet, FramesGreenWhatIsRecognisedAndRedWhatIsNot) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", small_database());
+    dbtool::SheetRecords records;
+    for (const TemplateRecord& r : records_of("DataBase.dat")) records.add(r);
+    // Records 1 and 4 recognised, 2 and 3 not.
+    const std::vector<bool> recognised = {true, false, false, true};
+    const std::vector<dbtool::SheetPage> pages = dbtool::lay_out_sheet(records);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<std::uint8_t> pixels = dbtool::draw_sheet_page(records, pages[0], recognised);
+    const auto at = [&](int px, int py) { return pixels[static_cast<std::size_t>(py * pages[0].width + px)]; };
+    constexpr std::uint8_t green = 10, red = 12, page_blue = 1;
+    // Each tile's frame, two pixels wide, at its corners and the middle of its edges.
+    const struct {
+        int column, row;
+        std::uint8_t frame;
+    } tiles[] = {{0, 0, green}, {0, 1, red}, {0, 2, green}, {1, 2, red}};
+    for (const auto& t : tiles) {
+        const int left = 2 + 62 * t.column, top = 2 + 66 * t.row;
+        for (const auto& [px, py] : {std::pair{left, top}, {left + 1, top + 1}, {left + 59, top + 63}, {left + 30, top},
+                                     {left + 58, top + 32}, {left, top + 62}})
+            EXPECT_EQ(at(px, py), t.frame) << px << ", " << py;
+        EXPECT_NE(at(left + 2, top + 2), t.frame);
+    }
+    EXPECT_EQ(at(0, 0), page_blue);
+    EXPECT_EQ(at(2 + 62 + 5, 2 + 3), page_blue);  // where no tile stands
 }
 
 TEST(Sheet, PageNamesPutTheNumberBeforeTheExtension) {
