@@ -136,6 +136,9 @@ std::int16_t get_char();
 std::int16_t teach_char();
 // The lowest score that Recognize reports as a recognised character.
 constexpr std::int16_t recognition_threshold = 60;
+// The score of a template with `equal_cells` of its 625 cells equal to the
+// drawing's: the per cent, truncated, 0 … 100.
+std::int16_t match_percentage(int equal_cells);
 // Score of arr against arr1, 0 … 100.
 std::int16_t match_matrix();
 std::int16_t recog_char();

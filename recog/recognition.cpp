@@ -9,14 +9,18 @@
 
 namespace glyvanta {
 
+std::int16_t match_percentage(int equal_cells) {
+    // Every count up to cell_count (625) is exact in single precision.
+    const float per_match = static_cast<float>(equal_cells);
+    const float score = per_match * 100.0f / static_cast<float>(cell_count);
+    return static_cast<std::int16_t>(score);
+}
+
 std::int16_t match_matrix() {
     int count = 0;
     for (int k = 0; k < grid_size; ++k)
         for (int l = 0; l < grid_size; ++l) count += arr[k][l] == arr1[k][l];
-    // Every count up to cell_count (625) is exact in single precision.
-    const float per_match = static_cast<float>(count);
-    const float score = per_match * 100.0f / static_cast<float>(cell_count);
-    return static_cast<std::int16_t>(score);
+    return match_percentage(count);
 }
 
 std::int16_t recog_char() {

@@ -26,7 +26,6 @@ set(GLYVANTA_COMMON_SOURCES
 set(GLYVANTA_WORKBENCH_SOURCES
   ${glyvanta_root}/recog/capture.cpp
   ${glyvanta_root}/recog/database.cpp
-  ${glyvanta_root}/recog/database_check.cpp
   ${glyvanta_root}/recog/event_loop.cpp
   ${glyvanta_root}/recog/layout.cpp
   ${glyvanta_root}/recog/messages.cpp
@@ -41,5 +40,23 @@ set(GLYVANTA_MENUS_SOURCES
 set(GLYVANTA_SPINE_SOURCES
   ${glyvanta_root}/shell/main.cpp
   ${glyvanta_root}/shell/screens.cpp)
+# glyvanta-db's commands and their command line (dbtool/main.cpp apart), for
+# the tool and for the page's templates panel.
+set(GLYVANTA_DBTOOL_SOURCES
+  ${glyvanta_root}/dbtool/check.cpp
+  ${glyvanta_root}/dbtool/command.cpp
+  ${glyvanta_root}/dbtool/commands.cpp
+  ${glyvanta_root}/dbtool/database_check.cpp
+  ${glyvanta_root}/dbtool/database_reader.cpp
+  ${glyvanta_root}/dbtool/db_tool.cpp
+  ${glyvanta_root}/dbtool/eval.cpp
+  ${glyvanta_root}/dbtool/eval_command.cpp
+  ${glyvanta_root}/dbtool/list.cpp
+  ${glyvanta_root}/dbtool/output_file.cpp
+  ${glyvanta_root}/dbtool/rank.cpp
+  ${glyvanta_root}/dbtool/screenshot.cpp
+  ${glyvanta_root}/dbtool/sheet.cpp
+  ${glyvanta_root}/dbtool/show.cpp
+  ${glyvanta_root}/dbtool/stats.cpp)
 set(GLYVANTA_PROGRAM_SOURCES ${GLYVANTA_PLATFORM_SOURCES} ${GLYVANTA_COMMON_SOURCES} ${GLYVANTA_WORKBENCH_SOURCES}
   ${GLYVANTA_MENUS_SOURCES} ${GLYVANTA_SPINE_SOURCES})

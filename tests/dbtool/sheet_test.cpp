@@ -152,6 +152,24 @@ TEST(Sheet, FramesGreenWhatIsRecognisedAndRedWhatIsNot) {
     EXPECT_EQ(at(2 + 62 + 5, 2 + 3), page_blue);  // where no tile stands
 }
 
+TEST(Sheet, EvalFramesEachTileByWhatRecognitionAnswersForIt) {
+    TempWorkDir dir;
+    // The two A alike score 100 against each other: both recognised.  B and C
+    // alike too, so each wins for the other, wrongly: neither recognised.
+    write_file("DataBase.dat", record('A', std::string(625, '1')) + record('B', std::string(625, '0')) +
+                                   record('A', std::string(625, '1')) + record('C', std::string(625, '0')));
+    const ToolRun run = run_tool({"sheet", "--eval", "--png", "sheet.png"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    const Picture picture = read_picture("sheet.png");
+    constexpr Rgb light_green{85, 255, 85};
+    // Rows A (records 1 and 3), B, C; a frame's corner is the tile's.
+    EXPECT_EQ(picture.at(2, 2), light_green);
+    EXPECT_EQ(picture.at(2 + 62 + 59, 2 + 63), light_green);
+    EXPECT_EQ(picture.at(2, 2 + 66), light_red);
+    EXPECT_EQ(picture.at(2 + 30, 2 + 2 * 66 + 63), light_red);
+    EXPECT_EQ(picture.at(2 + 62, 2 + 66), blue);  // no second B
+}
+
 TEST(Sheet, PageNamesPutTheNumberBeforeTheExtension) {
     EXPECT_EQ(dbtool::sheet_page_names("sheet.png", 1), (std::vector<std::string>{"sheet.png"}));
     EXPECT_EQ(dbtool::sheet_page_names("out/sheet.png", 2),

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace glyvanta {
+namespace glyvanta::dbtool {
 
 struct DatabaseFinding {
     // Byte offset in the file of the fault.
@@ -32,7 +32,17 @@ struct DatabaseCheck {
 bool check_database(std::FILE* stream, DatabaseCheck& result,
                     const std::function<void(const DatabaseFinding&)>& report);
 
+// What lies behind a byte 0x1A that ends the data at byte `data_end` of the
+// file (none when no such byte stands there): its bytes, and the records
+// among them, counted by their "=" as recognition would count them.
+struct HiddenData {
+    std::uint64_t bytes = 0;
+    std::uint64_t records = 0;
+};
+// Reads it from the seekable `stream`; returns false when the file cannot be read.
+bool read_hidden_data(std::FILE* stream, std::uint64_t data_end, HiddenData& hidden);
+
 // How a byte is named in a finding: "A" for a printable character, else 0x0D.
 std::string describe_byte(unsigned char byte);
 
-}  // namespace glyvanta
+}  // namespace glyvanta::dbtool

@@ -1,6 +1,6 @@
 // The check of a DataBase.dat: its records as the program's reader sees them,
 // held against where their characters stood in the file.
-#include "recog/database_check.h"
+#include "dbtool/database_check.h"
 
 #include <climits>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "recog/database.h"
 
-namespace glyvanta {
+namespace glyvanta::dbtool {
 
 namespace {
 
@@ -192,27 +192,11 @@ private:
 
     // A byte 0x1A at `data_end` with bytes behind it, which recognition never sees.
     bool check_hidden_data(std::uint64_t data_end) {
-        if (!seek_to(stream_, data_end)) return false;
-        unsigned char chunk[32 * 1024];
-        std::uint64_t bytes = 0;
-        std::uint64_t hidden = 0;  // records, counted by their "=" as recognition counts them
-        bool first = true;
-        for (;;) {
-            const std::size_t got = std::fread(chunk, 1, sizeof chunk, stream_);
-            std::size_t k = 0;
-            if (first && got > 0) {
-                if (chunk[0] != end_of_text) return true;
-                first = false;
-                k = 1;
-            }
-            bytes += got - k;
-            for (; k < got; ++k) hidden += chunk[k] == '=';
-            if (got < sizeof chunk) break;
-        }
-        if (std::ferror(stream_)) return false;
-        if (bytes > 0)
-            report(data_end, "byte 0x1A ends the data: recognition never sees the " + std::to_string(bytes) +
-                                 " bytes behind it, with " + hidden_records_phrase(hidden));
+        HiddenData hidden;
+        if (!read_hidden_data(stream_, data_end, hidden)) return false;
+        if (hidden.bytes > 0)
+            report(data_end, "byte 0x1A ends the data: recognition never sees the " + std::to_string(hidden.bytes) +
+                                 " bytes behind it, with " + hidden_records_phrase(hidden.records));
         return true;
     }
 
@@ -226,6 +210,26 @@ private:
 };
 
 }  // namespace
+
+bool read_hidden_data(std::FILE* stream, std::uint64_t data_end, HiddenData& hidden) {
+    hidden = HiddenData{};
+    if (!seek_to(stream, data_end)) return false;
+    unsigned char chunk[32 * 1024];
+    bool first = true;
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, stream);
+        std::size_t k = 0;
+        if (first && got > 0) {
+            if (chunk[0] != end_of_text) return true;
+            first = false;
+            k = 1;
+        }
+        hidden.bytes += got - k;
+        for (; k < got; ++k) hidden.records += chunk[k] == '=';
+        if (got < sizeof chunk) break;
+    }
+    return !std::ferror(stream);
+}
 
 std::string describe_byte(unsigned char byte) {
     char text[16];
@@ -243,4 +247,4 @@ bool check_database(std::FILE* stream, DatabaseCheck& result,
     return checker.run();
 }
 
-}  // namespace glyvanta
+}  // namespace glyvanta::dbtool

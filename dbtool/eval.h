@@ -1,0 +1,85 @@
+// How well the templates recognise each other: each record of the database
+// drawn again, as it were, and recognised against all the others, scored
+// exactly as Recognize scores (leave-one-out).  glyvanta-db eval reports it;
+// the sheet frames each record's tile by it.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "recog/database.h"
+
+namespace glyvanta::dbtool {
+
+// What Recognize answers for a record when the other records are the database.
+enum class Answer : std::uint8_t {
+    own_character,       // 60 % or more, and the winner's character is the record's own
+    other_character,     // 60 % or more, another character: a confusion
+    no_match,            // below 60 %: "Unable to recognise the character"
+    nothing_to_compare,  // the only record: there is no other to compare it with
+};
+
+struct RecordEvaluation {
+    char character = 0;  // the record's own
+    Answer answer = Answer::nothing_to_compare;
+    // The best score among the other records, 0 … 100; the first record with
+    // it, in file order, is the winner.
+    std::int16_t score = 0;
+    // The winner's record number, from 1; 0 when there is nothing to compare.
+    std::uint32_t winner = 0;
+
+    bool recognised() const { return answer == Answer::own_character; }
+};
+
+struct Evaluation {
+    // One for each record that recognition compares, in file order:
+    // records[k] is record k + 1 (as glyvanta-db list numbers them).
+    std::vector<RecordEvaluation> records;
+    std::uint64_t recognised = 0;  // answered with their own character
+    std::uint64_t no_match = 0;    // answered "Unable to recognise the character"
+    // The records that recognition never sees, left out as it leaves them out:
+    // those behind a byte 0x1A, counted by their "=", and those a reader finds
+    // behind the counted ones (a byte 0xFF ends the count early).
+    std::uint64_t behind_end_of_data = 0;
+    std::uint64_t past_count = 0;
+
+    std::uint64_t left_out() const { return behind_end_of_data + past_count; }
+};
+
+// The templates as eval compares them: each record's character and its 625
+// cells as two bit planes, one of the cells "1" and one of the cells "0" (a
+// zero byte is in neither).  The few records with cells of any other byte
+// (damaged files) keep their cells as they are as well, so that every
+// comparison counts equal bytes exactly as recognition does.
+class TemplatePlanes {
+public:
+    // 64-bit words of one plane (625 cells, the last 15 bits always clear).
+    static constexpr std::size_t plane_words = (cell_count + 63) / 64;
+
+    void add(char character, const char* cells);
+    std::size_t size() const { return characters_.size(); }
+    char character(std::size_t k) const { return characters_[k]; }
+    // Record k's plane of "1" cells, followed by its plane of "0" cells.
+    const std::uint64_t* planes(std::size_t k) const { return &words_[2 * plane_words * k]; }
+    // Whether record k holds a cell of another byte; its cells then, else null.
+    const char* other_cells(std::size_t k) const;
+    bool any_other_cells() const { return !others_.empty(); }
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::vector<char> characters_;
+    std::vector<std::pair<std::size_t, std::string>> others_;  // by record, in file order
+};
+
+// Leave-one-out over the templates: for each record, the winner among all the
+// others in file order, on `threads` threads (0: one for each core).
+Evaluation evaluate(const TemplatePlanes& templates, unsigned threads = 0);
+
+// The database `file` read as recognition reads it, its left-out records
+// counted, then evaluated.  Throws Failure (dbtool/command.h) when the file
+// cannot be read.
+Evaluation evaluate_file(const std::string& file, unsigned threads = 0);
+
+}  // namespace glyvanta::dbtool

@@ -1,0 +1,306 @@
+// glyvanta-db eval: leave-one-out recognition of the records, against small
+// databases worked out by hand and against a plain model of the matching.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbtool/db_files.h"
+#include "dbtool/eval.h"
+#include "dbtool/json_value.h"
+#include "tests/support/case_name.h"
+#include "tests/support/temp_work_dir.h"
+
+namespace glyvanta::test_support {
+namespace {
+
+// A record of `character` whose cells are `cells`, filled up to 625 with `fill`.
+std::string record(char character, std::string cells, char fill = '1') {
+    cells.resize(625, fill);
+    return std::string{character, '='} + cells + "\r\n";
+}
+
+// 625 cells: `first` times `a`, the rest `b`.
+std::string cells_of(int first, char a, char b) { return std::string(first, a) + std::string(625 - first, b); }
+
+const char* first_line_of(const std::string& text, std::string& line) {
+    line = text.substr(0, text.find('\n'));
+    return line.c_str();
+}
+
+struct EvalCase {
+    const char* name;
+    std::string database;
+    std::vector<std::uint32_t> winners;  // per record, 0 for none
+    std::vector<int> scores;
+    std::vector<dbtool::Answer> answers;
+    const char* first_line;
+    const char* second_line;  // the no-match count
+    const char* third_line;   // the left-out count or the lone record; "" for the table's gap
+};
+
+void PrintTo(const EvalCase& c, std::ostream* os) { *os << c.name; }
+
+class EvalWorkedOut : public ::testing::TestWithParam<EvalCase> {};
+
+TEST_P(EvalWorkedOut, GivesEachRecordTheWinnerRecognitionWouldGiveIt) {
+    const EvalCase& c = GetParam();
+    TempWorkDir dir;
+    write_file("DataBase.dat", c.database);
+    const dbtool::Evaluation evaluation = dbtool::evaluate_file("DataBase.dat");
+    ASSERT_EQ(evaluation.records.size(), c.winners.size());
+    for (std::size_t k = 0; k < c.winners.size(); ++k) {
+        SCOPED_TRACE("record " + std::to_string(k + 1));
+        EXPECT_EQ(evaluation.records[k].winner, c.winners[k]);
+        EXPECT_EQ(evaluation.records[k].score, c.scores[k]);
+        EXPECT_EQ(evaluation.records[k].answer, c.answers[k]);
+    }
+    const ToolRun run = run_tool({"eval"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_GE(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0], c.first_line);
+    EXPECT_EQ(lines[1], c.second_line);
+    EXPECT_EQ(lines[2], c.third_line);
+}
+
+using dbtool::Answer;
+const std::string all_ink = cells_of(625, '1', '1');
+
+const EvalCase worked_cases[] = {
+    // Three equal drawings: the first of the two others wins, whatever its character.
+    {"tie_first_record_wins",
+     record('A', all_ink) + record('B', all_ink) + record('A', all_ink),
+     {2, 1, 1}, {100, 100, 100}, {Answer::other_character, Answer::other_character, Answer::own_character},
+     "recognised as their own character: 1 of 3 records (33 %)", "no match, best score below 60 %: 0 records", ""},
+    // For record 1, 623 and 624 equal cells both score 99: equal scores, so
+    // the earlier record wins although the later one has more equal cells.
+    {"tie_is_in_whole_per_cent",
+     record('A', all_ink) + record('B', cells_of(623, '1', '0')) + record('A', cells_of(624, '1', '0')),
+     {2, 1, 1}, {99, 99, 99}, {Answer::other_character, Answer::other_character, Answer::own_character},
+     "recognised as their own character: 1 of 3 records (33 %)", "no match, best score below 60 %: 0 records", ""},
+    // 375 equal cells score 60, the threshold.
+    {"threshold_reached",
+     record('A', all_ink) + record('A', cells_of(375, '1', '0')),
+     {2, 1}, {60, 60}, {Answer::own_character, Answer::own_character},
+     "recognised as their own character: 2 of 2 records (100 %)", "no match, best score below 60 %: 0 records", ""},
+    // 374 score 59: "Unable to recognise the character".
+    {"threshold_missed",
+     record('A', all_ink) + record('A', cells_of(374, '1', '0')),
+     {2, 1}, {59, 59}, {Answer::no_match, Answer::no_match},
+     "recognised as their own character: 0 of 2 records (0 %)", "no match, best score below 60 %: 2 records", ""},
+    // Zero bytes equal zero bytes: 400 of them and no other equal cell score 64.
+    {"zero_bytes_are_equal_cells",
+     record('A', cells_of(400, '\0', '1')) + record('A', cells_of(400, '\0', '0')),
+     {2, 1}, {64, 64}, {Answer::own_character, Answer::own_character},
+     "recognised as their own character: 2 of 2 records (100 %)", "no match, best score below 60 %: 0 records", ""},
+    // A zero byte does not equal "0" or "1": 399 equal cells score 63 (not 100).
+    {"zero_bytes_differ_from_ink_and_background",
+     record('A', cells_of(226, '\0', '1')) + record('A', cells_of(226, '0', '1')),
+     {2, 1}, {63, 63}, {Answer::own_character, Answer::own_character},
+     "recognised as their own character: 2 of 2 records (100 %)", "no match, best score below 60 %: 0 records", ""},
+    // Behind a byte 0x1A, two records recognition never sees; one of them
+    // would have been the better match.
+    {"records_behind_end_of_data_left_out",
+     record('A', all_ink) + record('B', cells_of(400, '1', '0')) + "\x1a" + record('A', all_ink) +
+         record('C', all_ink),
+     {2, 1}, {64, 64}, {Answer::other_character, Answer::other_character},
+     "recognised as their own character: 0 of 2 records (0 %)", "no match, best score below 60 %: 0 records",
+     "left out, as recognition never sees them: 2 records (2 behind a byte 0x1A, 0 past the record count)"},
+    // A byte 0xFF ends the count after record 2, whose cell it is: record 3
+    // is never compared.  Record 2's 0xFF cell equals nothing.
+    {"records_past_the_count_left_out",
+     record('A', all_ink) + record('A', "\xff") + record('A', all_ink),
+     {2, 1}, {99, 99}, {Answer::own_character, Answer::own_character},
+     "recognised as their own character: 2 of 2 records (100 %)", "no match, best score below 60 %: 0 records",
+     "left out, as recognition never sees them: 1 record (0 behind a byte 0x1A, 1 past the record count)"},
+    // Cells of other bytes are equal where the bytes are equal.
+    {"other_bytes_equal_only_themselves",
+     record('A', cells_of(300, 'x', '\0')) + record('A', cells_of(300, 'x', '1')) +
+         record('B', cells_of(300, 'y', '\0')),
+     {3, 1, 1}, {52, 48, 52}, {Answer::no_match, Answer::no_match, Answer::no_match},
+     "recognised as their own character: 0 of 3 records (0 %)", "no match, best score below 60 %: 3 records", ""},
+    {"single_record_has_nothing_to_compare_with", record('A', all_ink), {0}, {0}, {Answer::nothing_to_compare},
+     "recognised as their own character: 0 of 1 records (0 %)", "no match, best score below 60 %: 0 records",
+     "nothing to compare with: record 1 is the only record"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Databases, EvalWorkedOut, ::testing::ValuesIn(worked_cases), CaseName());
+
+TEST(Eval, EmptyDatabaseRecognisesNothing) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", "");
+    const ToolRun run = run_tool({"eval"});
+    EXPECT_EQ(run.status, dbtool::status_ok) << run.err;
+    EXPECT_EQ(run.out, "recognised as their own character: 0 of 0 records (0 %)\n"
+                       "no match, best score below 60 %: 0 records\n");
+}
+
+// Record 1 (B) wins wrongly for records 2 and 3 (A), record 2 for record 1.
+const std::string harmful_database =
+    record('B', all_ink) + record('A', cells_of(620, '1', '0')) + record('A', cells_of(5, '0', '1'));
+
+TEST(Eval, NamesTheRecordsThatWinWronglyAndTheRemoveThatTakesThemBack) {
+    TempWorkDir dir;
+    write_file("my db.dat", harmful_database);
+    const ToolRun run = run_tool({"eval", "my db.dat"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    const std::string expected_tail =
+        "most frequent confusions (character -> answer: records)\n"
+        "  A -> B: 2\n"
+        "  B -> A: 1\n"
+        "\n"
+        "records that win wrongly for others most often\n"
+        "record  character  wrong wins  right wins\n"
+        "     1  B                   2           0\n"
+        "     2  A                   1           0\n"
+        "\n"
+        "to take back those that win wrongly more often than rightly:\n"
+        "  glyvanta-db remove 1-2 'my db.dat'\n";
+    ASSERT_GE(run.out.size(), expected_tail.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - expected_tail.size()), expected_tail) << run.out;
+    EXPECT_NE(run.out.find("\ncharacter  records  recognised  no match  most frequent wrong answer\n"
+                           "A                2           0         0  B (2)\n"
+                           "B                1           0         0  A (1)\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(Eval, JsonHoldsWhatTheTextSays) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", harmful_database + "\x1a" + record('C', all_ink));
+    const ToolRun run = run_tool({"eval", "--json"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    JsonValue json;
+    ASSERT_NO_THROW(json = parse_json(run.out)) << run.out;
+    EXPECT_EQ(json["file"].string, "DataBase.dat");
+    EXPECT_EQ(json["records"].number, 3);
+    EXPECT_EQ(json["recognised"].number, 0);
+    EXPECT_EQ(json["percent"].number, 0);
+    EXPECT_EQ(json["no_match"].number, 0);
+    EXPECT_EQ(json["left_out"]["records"].number, 1);
+    EXPECT_EQ(json["left_out"]["behind_end_of_data"].number, 1);
+    ASSERT_EQ(json["characters"].array.size(), 2u);
+    EXPECT_EQ(json["characters"][0]["character"].string, "A");
+    EXPECT_EQ(json["characters"][0]["most_frequent_wrong_answer"].string, "B");
+    EXPECT_EQ(json["characters"][0]["wrong_answers"].number, 2);
+    ASSERT_EQ(json["confusions"].array.size(), 2u);
+    EXPECT_EQ(json["confusions"][0]["character"].string, "A");
+    EXPECT_EQ(json["confusions"][0]["answer"].string, "B");
+    EXPECT_EQ(json["confusions"][0]["records"].number, 2);
+    ASSERT_EQ(json["harmful"].array.size(), 2u);
+    EXPECT_EQ(json["harmful"][0]["record"].number, 1);
+    EXPECT_EQ(json["harmful"][0]["wrong_wins"].number, 2);
+    EXPECT_EQ(json["harmful"][0]["right_wins"].number, 0);
+    ASSERT_EQ(json["remove"].array.size(), 2u);
+    EXPECT_EQ(json["remove_command"].string, "glyvanta-db remove 1-2 DataBase.dat");
+}
+
+TEST(Eval, JsonEscapesCharactersThatAreNoText) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", record('"', all_ink) + record('\x80', all_ink));
+    const ToolRun run = run_tool({"eval", "--json"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    JsonValue json;
+    ASSERT_NO_THROW(json = parse_json(run.out)) << run.out;
+    EXPECT_EQ(json["characters"][0]["character"].string, "\"");
+    EXPECT_EQ(json["characters"][1]["character"].string, "\x80");
+    EXPECT_EQ(json["confusions"][0]["character"].string, "\"");
+    EXPECT_EQ(json["confusions"][0]["answer"].string, "\x80");
+}
+
+// ---- against a plain model of the matching -----------------------------------------
+
+struct ModelAnswer {
+    std::uint32_t winner;
+    int score;
+    bool recognised;
+};
+
+// Recognition as plainly as it can be written: for each record, every other
+// record's 625 cells compared byte by byte, the score ⌊4 × equal / 25⌋, the
+// first highest score winning, recognised at 60 and the same character.
+std::vector<ModelAnswer> model_of(const std::vector<std::string>& records) {
+    std::vector<ModelAnswer> answers;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ModelAnswer best{0, -1, false};
+        for (std::size_t j = 0; j < records.size(); ++j) {
+            if (j == i) continue;
+            int equal = 0;
+            for (std::size_t cell = 2; cell < 627; ++cell) equal += records[i][cell] == records[j][cell];
+            const int score = 4 * equal / 25;
+            if (score > best.score) best = {static_cast<std::uint32_t>(j + 1), score, false};
+        }
+        best.recognised = best.score >= 60 && records[best.winner - 1][0] == records[i][0];
+        answers.push_back(best);
+    }
+    return answers;
+}
+
+// Drawings of 12 characters, each a variation of one shape, and records that
+// vary their character's drawing: ink, background, zero bytes and a few
+// cells of other bytes, near enough for scores around the threshold.
+std::vector<std::string> random_records(unsigned seed, std::size_t count) {
+    std::mt19937 random(seed);
+    const std::string characters = "0123456789Aa";
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    std::string shape(625, '0');
+    for (char& cell : shape) cell = chance(random) < 0.5 ? '1' : '0';
+    std::vector<std::string> drawings;
+    for (std::size_t k = 0; k < characters.size(); ++k) {
+        std::string drawing = shape;
+        for (char& cell : drawing)
+            if (chance(random) < 0.02) cell = cell == '1' ? '0' : '1';
+        drawings.push_back(drawing);
+    }
+    std::vector<std::string> records;
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t c = random() % characters.size();
+        std::string cells = drawings[c];
+        for (char& cell : cells) {
+            const double roll = chance(random);
+            if (roll < 0.10) cell = '1';
+            else if (roll < 0.20) cell = '0';
+            else if (roll < 0.33) cell = '\0';
+        }
+        if (n % 50 == 7) cells[random() % 625] = 'x';
+        if (n % 70 == 3) cells[random() % 625] = '\x80';
+        records.push_back(record(characters[c], cells));
+    }
+    return records;
+}
+
+TEST(EvalModel, AgreesWithPlainMatchingOnARandomDatabase) {
+    TempWorkDir dir;
+    const std::vector<std::string> records = random_records(2026, 400);
+    std::string bytes;
+    for (const std::string& r : records) bytes += r;
+    write_file("DataBase.dat", bytes);
+    const std::vector<ModelAnswer> model = model_of(records);
+    std::uint64_t recognised = 0;
+    for (const ModelAnswer& answer : model) recognised += answer.recognised;
+    // The database is one that tells right from wrong.
+    ASSERT_GT(recognised, 40u);
+    ASSERT_LT(recognised, 360u);
+
+    for (const unsigned threads : {1u, 5u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const dbtool::Evaluation evaluation = dbtool::evaluate_file("DataBase.dat", threads);
+        ASSERT_EQ(evaluation.records.size(), records.size());
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            ASSERT_EQ(evaluation.records[k].winner, model[k].winner) << "record " << k + 1;
+            ASSERT_EQ(evaluation.records[k].score, model[k].score) << "record " << k + 1;
+            ASSERT_EQ(evaluation.records[k].recognised(), model[k].recognised) << "record " << k + 1;
+        }
+        EXPECT_EQ(evaluation.recognised, recognised);
+    }
+    std::string line;
+    EXPECT_STREQ(first_line_of(run_tool({"eval"}).out, line),
+                 ("recognised as their own character: " + std::to_string(recognised) + " of 400 records (" +
+                  std::to_string(recognised * 100 / 400) + " %)")
+                     .c_str());
+}
+
+}  // namespace
+}  // namespace glyvanta::test_support
