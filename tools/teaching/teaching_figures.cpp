@@ -7,9 +7,14 @@
 // One program run teaches every character of each teaching family in turn,
 // a family at a time, through Teach, the key and the teach area; the
 // database after the first n families (DataBase-n.dat in OUTDIR, n = 1 ... 5)
-// holds n samples per character.  A second run paints the characters of the
-// other families in the draw area and presses Recognize once against each of
-// those databases.  Prints, for each, how many drawings were
+// holds n samples per character; DataBase-mistaught.dat holds the last one
+// and a few characters taught under a wrong key.  Then the trainer's loop:
+// on the fullest, glyvanta-db eval and all that it suggests to remove taken
+// out, twice (DataBase-5-removed-1.dat, -2); on the one with mistakes,
+// the records that sheet --eval frames red and that show another character
+// taken out (DataBase-mistaught-removed.dat).  A second run paints the characters
+// of the other families in the draw area and presses Recognize once against
+// each of those databases.  Prints, for each, how many drawings were
 // recognised as their own character, and what the wrong answers were.
 #include <algorithm>
 #include <cmath>
@@ -18,9 +23,13 @@
 #include <functional>
 #include <memory>
 #include <map>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dbtool/db_tool.h"
+#include "dbtool/eval.h"
 #include "hosts/headless/headless_host.h"
 #include "recog/database.h"
 #include "recog/recog.h"
@@ -157,6 +166,53 @@ void teach(HeadlessHost& host, char c, const hershey::Glyph& glyph) {
 
 std::string database_name(std::size_t samples) { return "DataBase-" + std::to_string(samples) + ".dat"; }
 
+// A database that the drawings are recognised against.
+struct Taught {
+    std::string file;
+    std::string label;
+};
+
+// glyvanta-db eval on `file`: its first line, and the records its remove
+// line names ("7 12-15").
+struct EvalRun {
+    std::string first_line;
+    std::vector<std::size_t> to_remove;
+};
+
+EvalRun eval(const std::string& file) {
+    std::ostringstream out, err;
+    if (glyvanta::dbtool::run({"eval", file}, out, err) != glyvanta::dbtool::status_ok)
+        throw std::runtime_error("glyvanta-db eval " + file + ": " + err.str());
+    EvalRun run;
+    std::istringstream lines(out.str());
+    std::getline(lines, run.first_line);
+    const std::string remove = "glyvanta-db remove ";
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find(remove);
+        if (at == std::string::npos) continue;
+        std::istringstream words(line.substr(at + remove.size()));
+        for (std::string word; words >> word;) {
+            const auto dash = word.find('-');
+            if (word.find_first_not_of("0123456789-") != std::string::npos) break;  // the file
+            const std::size_t first = std::stoul(word.substr(0, dash));
+            const std::size_t last = dash == std::string::npos ? first : std::stoul(word.substr(dash + 1));
+            for (std::size_t n = first; n <= last; ++n) run.to_remove.push_back(n);
+        }
+    }
+    return run;
+}
+
+// `from` without the records numbered in `numbers` (from 1), the others
+// byte for byte, as remove writes it.
+void write_without(const std::string& from, const std::vector<std::size_t>& numbers, const std::string& to) {
+    const std::string bytes = support::file_text(from);
+    std::string kept;
+    for (std::size_t k = 0; k * glyvanta::record_length < bytes.size(); ++k)
+        if (std::find(numbers.begin(), numbers.end(), k + 1) == numbers.end())
+            kept += bytes.substr(k * glyvanta::record_length, glyvanta::record_length);
+    support::write_file_text(to, kept);
+}
+
 // What Recognize answered for one drawing against one database.
 struct Answer {
     char drawn;
@@ -165,7 +221,6 @@ struct Answer {
     bool recognised() const { return per >= glyvanta::recognition_threshold && character == drawn; }
 };
 
-// The workbench opened, the script played on it, and Back.
 // A whole day of virtual time: a few thousand clicks and their messages.
 glyvanta::headless::Options long_session() {
     glyvanta::headless::Options options;
@@ -173,6 +228,7 @@ glyvanta::headless::Options long_session() {
     return options;
 }
 
+// The workbench opened, the script played on it, and Back.
 void run_session(HeadlessHost& host, const std::function<void()>& script) {
     host.then_until([](HeadlessHost& h) { return h.polls() > 0; });
     script();
@@ -180,60 +236,121 @@ void run_session(HeadlessHost& host, const std::function<void()>& script) {
     support::run_workbench(host);
 }
 
+// Prints what the answers against each database come to.
+void print_answers(const std::vector<Taught>& databases, const std::vector<std::vector<Answer>>& answers) {
+    std::printf("database                       records  recognised            below 60  median score of wrong answers\n");
+    for (std::size_t d = 0; d < databases.size(); ++d) {
+        const std::vector<Answer>& all = answers[d];
+        const auto right = std::count_if(all.begin(), all.end(), [](const Answer& a) { return a.recognised(); });
+        const auto below = std::count_if(all.begin(), all.end(),
+                                         [](const Answer& a) { return a.per < glyvanta::recognition_threshold; });
+        std::vector<int> wrong;
+        for (const Answer& a : all)
+            if (a.character != a.drawn) wrong.push_back(a.per);
+        std::sort(wrong.begin(), wrong.end());
+        const int median = wrong.empty() ? 0 : wrong[wrong.size() / 2];
+        std::printf("%-29s  %7llu  %4ld of %4zu (%3ld %%)  %8ld  %d\n", databases[d].label.c_str(),
+                    static_cast<unsigned long long>(std::filesystem::file_size(databases[d].file) / glyvanta::record_length),
+                    static_cast<long>(right), all.size(), static_cast<long>(100 * right / static_cast<long>(all.size())),
+                    static_cast<long>(below), median);
+    }
+}
+
 int figures(const std::string& hershey_dir, const std::string& characters, const std::string& out_dir) {
     const std::vector<Font> taught = read_fonts(hershey_dir, teaching_families);
     const std::vector<Font> drawn = read_fonts(hershey_dir, recognised_families);
     const std::vector<Drawing> to_draw = drawings(taught, drawn, characters);
-    std::vector<std::size_t> samples_taught;
-    for (std::size_t n = 1; n <= taught.size(); ++n) samples_taught.push_back(n);
     std::filesystem::create_directories(out_dir);
     std::filesystem::current_path(out_dir);
     std::filesystem::remove(glyvanta::database_file);
 
-    // Teaching, a family at a time.
+    // Teaching, a family at a time; the database after each family, and the
+    // last one with some characters taught under a wrong key.
+    std::vector<Taught> databases;
+    const std::size_t mistakes = (characters.size() + 4) / 5;
+    const Taught mistaught{"DataBase-mistaught.dat", std::to_string(taught.size()) + " samples and " +
+                                                         std::to_string(mistakes) + " mistaught"};
     {
         HeadlessHost host(long_session());
         run_session(host, [&] {
-        for (std::size_t f = 0; f < taught.size(); ++f) {
-            for (char c : characters) teach(host, c, taught[f].glyph(c));
-            const std::size_t families = f + 1;
-            if (std::find(samples_taught.begin(), samples_taught.end(), families) != samples_taught.end())
-                host.then_do([families](HeadlessHost&) {
-                    std::filesystem::copy_file(glyvanta::database_file, database_name(families),
+            for (std::size_t f = 0; f < taught.size(); ++f) {
+                for (char c : characters) teach(host, c, taught[f].glyph(c));
+                const std::string file = database_name(f + 1);
+                host.then_do([file](HeadlessHost&) {
+                    std::filesystem::copy_file(glyvanta::database_file, file,
                                                std::filesystem::copy_options::overwrite_existing);
                 });
-        }
+                databases.push_back({file, std::to_string(f + 1) + (f == 0 ? " sample" : " samples") + " per character"});
+            }
+            // Mistakes: every fifth character drawn as the first family draws
+            // it, taught under the key of the character after it.
+            for (std::size_t k = 0; k < characters.size(); k += 5)
+                teach(host, characters[(k + 1) % characters.size()], taught[0].glyph(characters[k]));
+            host.then_do([&](HeadlessHost&) {
+                std::filesystem::copy_file(glyvanta::database_file, mistaught.file,
+                                           std::filesystem::copy_options::overwrite_existing);
+            });
         });
     }
-    for (std::size_t samples : samples_taught) {
-        const auto size = std::filesystem::file_size(database_name(samples));
-        if (size != samples * characters.size() * glyvanta::record_length) {
-            std::fprintf(stderr, "%s holds %llu bytes, not one record for every teaching\n",
-                         database_name(samples).c_str(), static_cast<unsigned long long>(size));
+    for (std::size_t d = 0; d <= databases.size(); ++d) {
+        const std::string& file = d < databases.size() ? databases[d].file : mistaught.file;
+        const std::size_t records = d < databases.size() ? (d + 1) * characters.size() : d * characters.size() + mistakes;
+        const auto size = std::filesystem::file_size(file);
+        if (size != records * glyvanta::record_length) {
+            std::fprintf(stderr, "%s holds %llu bytes, not one record for every teaching\n", file.c_str(),
+                         static_cast<unsigned long long>(size));
             return 1;
         }
     }
 
+    // The trainer's loop.  On the fullest database: eval, remove all that it
+    // suggests, eval again, twice.  On it with the mistakes: the tiles that
+    // sheet --eval frames red looked at, and those that show another
+    // character than their own (the mistaught ones) removed.
+    std::vector<std::string> evals;
+    for (const Taught& database : databases) evals.push_back(eval(database.file).first_line);
+    for (int round = 1; round <= 2; ++round) {
+        const EvalRun run = eval(databases.back().file);
+        if (run.to_remove.empty()) break;
+        const std::string file = "DataBase-" + std::to_string(taught.size()) + "-removed-" + std::to_string(round) + ".dat";
+        write_without(databases.back().file, run.to_remove, file);
+        databases.push_back({file, "  all eval suggests removed, " + std::to_string(run.to_remove.size())});
+        evals.push_back(eval(file).first_line);
+    }
+    databases.push_back(mistaught);
+    evals.push_back(eval(mistaught.file).first_line);
+    {
+        const glyvanta::dbtool::Evaluation evaluation = glyvanta::dbtool::evaluate_file(mistaught.file);
+        std::vector<std::size_t> red_and_wrong;
+        for (std::size_t n = taught.size() * characters.size() + 1; n <= evaluation.records.size(); ++n)
+            if (!evaluation.records[n - 1].recognised()) red_and_wrong.push_back(n);
+        const std::string file = "DataBase-mistaught-removed.dat";
+        write_without(mistaught.file, red_and_wrong, file);
+        databases.push_back({file, "  red and mistaught removed, " + std::to_string(red_and_wrong.size())});
+        evals.push_back(eval(file).first_line);
+    }
+
     // Recognition of the other families, each drawing against each database.
-    std::map<std::size_t, std::vector<Answer>> answers;
+    std::vector<std::vector<Answer>> answers(databases.size());
     {
         HeadlessHost host(long_session());
         run_session(host, [&] {
-        for (const Drawing& drawing : to_draw) {
+            for (const Drawing& drawing : to_draw) {
                 const char c = drawing.character;
                 paint_glyph(host, *drawing.glyph, support::on_screen(glyvanta::draw_brush));
-                for (std::size_t samples : samples_taught) {
-                    host.then_do([samples](HeadlessHost&) {
-                        std::filesystem::copy_file(database_name(samples), glyvanta::database_file,
+                for (std::size_t d = 0; d < databases.size(); ++d) {
+                    const std::string file = databases[d].file;
+                    host.then_do([file](HeadlessHost&) {
+                        std::filesystem::copy_file(file, glyvanta::database_file,
                                                    std::filesystem::copy_options::overwrite_existing);
                     });
                     click(host, glyvanta::recognize_button);
-                    host.then_do([&answers, samples, c](HeadlessHost&) {
-                        answers[samples].push_back({c, glyvanta::recognized_char, glyvanta::recognized_per});
+                    host.then_do([&answers, d, c](HeadlessHost&) {
+                        answers[d].push_back({c, glyvanta::recognized_char, glyvanta::recognized_per});
                     });
                 }
                 click(host, glyvanta::clear_button);
-        }
+            }
         });
     }
     std::filesystem::remove(glyvanta::database_file);
@@ -246,25 +363,15 @@ int figures(const std::string& hershey_dir, const std::string& characters, const
         std::printf(" %s %ld,", font.family.c_str(), static_cast<long>(n));
     }
     std::printf(" %zu drawings of glyphs never taught\ncharacters: %s\n\n", to_draw.size(), characters.c_str());
-    std::printf("samples per character  records  recognised            below 60  median score of wrong answers\n");
-    for (std::size_t samples : samples_taught) {
-        const std::vector<Answer>& all = answers[samples];
-        const auto right = std::count_if(all.begin(), all.end(), [](const Answer& a) { return a.recognised(); });
-        const auto below = std::count_if(all.begin(), all.end(),
-                                         [](const Answer& a) { return a.per < glyvanta::recognition_threshold; });
-        std::vector<int> wrong;
-        for (const Answer& a : all)
-            if (a.character != a.drawn) wrong.push_back(a.per);
-        std::sort(wrong.begin(), wrong.end());
-        const int median = wrong.empty() ? 0 : wrong[wrong.size() / 2];
-        std::printf("%21zu  %7zu  %4ld of %4zu (%3ld %%)  %8ld  %d\n", samples, samples * characters.size(),
-                    static_cast<long>(right), all.size(), static_cast<long>(100 * right / static_cast<long>(all.size())),
-                    static_cast<long>(below), median);
-    }
+    print_answers(databases, answers);
+
+    std::printf("\nglyvanta-db eval on each:\n");
+    for (std::size_t d = 0; d < databases.size(); ++d)
+        std::printf("  %-34s %s\n", databases[d].file.c_str(), evals[d].c_str());
 
     // With every sample taught: each family drawn, and the confusions.
-    const std::vector<Answer>& most = answers[samples_taught.back()];
-    std::printf("\nwith %zu samples per character, recognised in each family drawn:\n", samples_taught.back());
+    const std::vector<Answer>& most = answers[taught.size() - 1];
+    std::printf("\nwith %zu samples per character, recognised in each family drawn:\n", taught.size());
     for (const Font& font : drawn) {
         long right = 0, of = 0;
         for (std::size_t k = 0; k < to_draw.size(); ++k)
