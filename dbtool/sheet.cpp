@@ -70,7 +70,7 @@ public:
         for (int y = top; y < top + height; ++y)
             std::fill_n(&pixels_[index(left, y)], width, colour);
     }
-    // A rectangle of the screen, copied to (left, top).
+    // The rectangle at the screen's top-left corner, copied to (left, top).
     void copy_from_screen(int left, int top, int width, int height) {
         const std::uint8_t* screen = platform::framebuffer();
         for (int y = 0; y < height; ++y)
