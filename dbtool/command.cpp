@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recog/recog.h"
+
 namespace glyvanta::dbtool {
 
 void check_output(std::ostream& out) {
@@ -26,5 +28,12 @@ std::string shown_character(char c) {
 }
 
 std::string records_phrase(std::uint64_t n) { return n == 1 ? "1 record" : std::to_string(n) + " records"; }
+
+std::int16_t cell_colour(char cell) {
+    if (cell == '1') return ink_colour;
+    if (cell == '0') return area_colour;
+    if (cell == 0) return 15;
+    return message_colour;
+}
 
 }  // namespace glyvanta::dbtool

@@ -82,4 +82,9 @@ std::string shown_character(char c);
 // "1 record", "2 records".
 std::string records_phrase(std::uint64_t n);
 
+// The colour index of a cell in the pictures of the grid (show --png, sheet):
+// ink and background in the colours the workbench paints them, unreached
+// cells white, any other byte light red.
+std::int16_t cell_colour(char cell);
+
 }  // namespace glyvanta::dbtool

@@ -27,15 +27,6 @@ std::uint64_t record_number(const std::string& text, std::uint64_t count, const 
 constexpr int png_cell = 18;
 constexpr int png_size = grid_size * png_cell + 1;
 
-// Colour indices of the grid picture: ink and background in the colours the
-// workbench paints them, unreached cells white, any other byte light red.
-std::int16_t cell_colour(char cell) {
-    if (cell == '1') return ink_colour;
-    if (cell == '0') return area_colour;
-    if (cell == 0) return 15;
-    return message_colour;
-}
-
 // The grid drawn on the graphics surface, one square per cell between black
 // lines, and written out through the palette.
 void write_grid_png(const TemplateRecord& record, const std::string& path) {

@@ -61,6 +61,9 @@ bool write_png(const char* path);
 // The same for the rectangle of `width` × `height` pixels at (`left`, `top`);
 // false also when the rectangle leaves the screen.
 bool write_png(const char* path, int left, int top, int width, int height);
+// A picture of colour indices of one's own, `width` × `height`, row-major,
+// through the palette alone (index 0 black): one larger than the screen.
+bool write_png(const char* path, const std::uint8_t* indices, int width, int height);
 
 // ---- implementation of the arrow template --------------------------------
 

@@ -9,10 +9,11 @@
 
 namespace glyvanta::platform {
 
-bool write_png(const char* path, int left, int top, int width, int height) {
-    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > screen_width ||
-        top + height > screen_height)
-        return false;
+namespace {
+
+// Writes a `width` × `height` picture whose pixel (x, y) shows colour(x, y).
+template <typename Colour>
+bool write_rgb_png(const char* path, int width, int height, Colour colour) {
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -33,10 +34,9 @@ bool write_png(const char* path, int left, int top, int width, int height) {
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const std::uint8_t* pixels = framebuffer();
-    for (int y = top; y < top + height; ++y) {
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            Rgb c = shown_colour(pixels[y * screen_width + left + x]);
+            const Rgb c = colour(x, y);
             row[3 * x] = c.r;
             row[3 * x + 1] = c.g;
             row[3 * x + 2] = c.b;
@@ -46,6 +46,25 @@ bool write_png(const char* path, int left, int top, int width, int height) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+bool write_png(const char* path, int left, int top, int width, int height) {
+    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > screen_width ||
+        top + height > screen_height)
+        return false;
+    const std::uint8_t* pixels = framebuffer();
+    return write_rgb_png(path, width, height, [&](int x, int y) {
+        return shown_colour(pixels[(top + y) * screen_width + left + x]);
+    });
+}
+
+bool write_png(const char* path, const std::uint8_t* indices, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    return write_rgb_png(path, width, height, [&](int x, int y) {
+        return vga_palette[indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x] & 15];
+    });
 }
 
 bool write_png(const char* path) { return write_png(path, 0, 0, screen_width, screen_height); }

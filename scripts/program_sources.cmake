@@ -57,6 +57,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/rank.cpp
   ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot.cpp
+  ${glyvanta_root}/dbtool/sheet.cpp
   ${glyvanta_root}/dbtool/show.cpp
   ${glyvanta_root}/dbtool/stats.cpp
   ${glyvanta_root}/dbtool/whole_file.cpp)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,10 +33,15 @@ inline void report_renewed(const std::filesystem::path& golden) {
 // Whether the picture on the screen now equals the golden `name`, pixel for
 // pixel.  On a difference the picture is written next to the temporary files
 // for a look, and the first differing pixel is named.
+// Whether GLYVANTA_UPDATE_GOLDEN=1 asks for the golden pictures to be renewed.
+inline bool renewing_golden() {
+    const char* update = std::getenv("GLYVANTA_UPDATE_GOLDEN");
+    return update != nullptr && std::string(update) == "1";
+}
+
 inline ::testing::AssertionResult matches_golden(const headless::HeadlessHost& host, const std::string& name) {
     const std::filesystem::path golden = golden_path(name);
-    const char* update = std::getenv("GLYVANTA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
+    if (renewing_golden()) {
         std::filesystem::create_directories(golden.parent_path());
         if (!host.save_png(golden))
             return ::testing::AssertionFailure() << "cannot write " << golden;
@@ -63,6 +69,38 @@ inline ::testing::AssertionResult matches_golden(const headless::HeadlessHost& h
            << differing << " pixels differ from " << golden << ", the first at ("
            << first % platform::screen_width << ", " << first / platform::screen_width << "); the picture is "
            << seen;
+}
+
+// The same for a PNG file that a command wrote (of any size): renewing copies
+// it to the golden `name`; a difference names the first differing pixel.
+inline ::testing::AssertionResult file_matches_golden(const std::filesystem::path& picture, const std::string& name) {
+    const std::filesystem::path golden = golden_path(name);
+    if (renewing_golden()) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::error_code error;
+        if (!std::filesystem::copy_file(picture, golden, std::filesystem::copy_options::overwrite_existing, error))
+            return ::testing::AssertionFailure() << "cannot write " << golden << ": " << error.message();
+        report_renewed(golden);
+        return ::testing::AssertionSuccess();
+    }
+    std::vector<std::uint8_t> expected, actual;
+    int width = 0, height = 0, actual_width = 0, actual_height = 0;
+    if (!read_png_rgb(golden, expected, width, height)) return ::testing::AssertionFailure() << "cannot read " << golden;
+    if (!read_png_rgb(picture, actual, actual_width, actual_height))
+        return ::testing::AssertionFailure() << "cannot read " << picture;
+    const std::filesystem::path seen = std::filesystem::temp_directory_path() / ("glyvanta-actual-" + name + ".png");
+    std::error_code ignored;
+    if (actual_width != width || actual_height != height) {
+        std::filesystem::copy_file(picture, seen, std::filesystem::copy_options::overwrite_existing, ignored);
+        return ::testing::AssertionFailure() << picture << " is " << actual_width << " x " << actual_height << ", "
+                                             << golden << " " << width << " x " << height << "; the picture is " << seen;
+    }
+    const auto first = std::mismatch(actual.begin(), actual.end(), expected.begin()).first;
+    if (first == actual.end()) return ::testing::AssertionSuccess();
+    std::filesystem::copy_file(picture, seen, std::filesystem::copy_options::overwrite_existing, ignored);
+    const auto pixel = static_cast<int>((first - actual.begin()) / 3);
+    return ::testing::AssertionFailure() << picture << " differs from " << golden << ", first at (" << pixel % width
+                                         << ", " << pixel / width << "); the picture is " << seen;
 }
 
 }  // namespace glyvanta::test_support
