@@ -147,6 +147,8 @@
     inputCame();
   };
 
+  page.movePointer = (event) => sendPointer('move', event, 0);
+
   // A pen or one finger is the left button; a second finger makes it the
   // right button until the fingers lift.
   const touches = new Map();

@@ -55,6 +55,8 @@
       swallowed.add(event.pointerId);
       event.preventDefault();
       event.stopPropagation();
+      // The pointer goes where the finger is, as a mouse would be there.
+      page.movePointer(event);
       if (typing()) $('key-field').focus({ preventScroll: true }); else page.sendKey('Enter');
     } else if (swallowed.has(event.pointerId)) {
       event.stopPropagation();
