@@ -220,16 +220,25 @@ TEST_P(SpokenMessage, IsAnnouncedOnceAsItsLinesJoined) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SpokenMessage,
-    ::testing::Values(SpokenCase{"result_char", recognized_text, "L", msg_result_char, {"Recognized character is --> L"}},
-                      SpokenCase{"result_percent", percentage_text, "99", msg_result_percent,
-                                 {"Percentage of matching --> 99"}},
-                      SpokenCase{"second_line_empty", "Character successfully taught..", "", msg_notice,
-                                 {"Character successfully taught.."}},
-                      SpokenCase{"blanks_at_the_ends", "Character accepted!! ", "Now,draw it in Teach Area",
-                                 msg_teach_prompt, {"Character accepted!! Now,draw it in Teach Area"}},
-                      SpokenCase{"first_line_missing", nullptr, "file at the root directory", msg_store_done,
-                                 {"file at the root directory"}},
-                      SpokenCase{"no_words", nullptr, "  ", msg_notice, {}}),
+    ::testing::Values(
+        SpokenCase{"result_char", recognized_text, "L", msg_result_char, {"Recognized character is --> L"}},
+        SpokenCase{"result_percent", percentage_text, "99", msg_result_percent, {"Percentage of matching --> 99"}},
+        SpokenCase{"second_line_empty",
+                   "Character successfully taught..",
+                   "",
+                   msg_notice,
+                   {"Character successfully taught.."}},
+        SpokenCase{"blanks_at_the_ends",
+                   "Character accepted!! ",
+                   "Now,draw it in Teach Area",
+                   msg_teach_prompt,
+                   {"Character accepted!! Now,draw it in Teach Area"}},
+        SpokenCase{"first_line_missing",
+                   nullptr,
+                   "file at the root directory",
+                   msg_store_done,
+                   {"file at the root directory"}},
+        SpokenCase{"no_words", nullptr, "  ", msg_notice, {}}),
     test_support::CaseName());
 
 }  // namespace
