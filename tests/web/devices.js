@@ -177,8 +177,9 @@ function register({ test, withPage, assert, journey, keep }) {
        async () => {
     await withPage(async (page) => {
       await page.waitForSelector('#key-entry:not([hidden])', { timeout: 30000 });
-      const label = await page.$eval('#screen', (c) => c.getAttribute('aria-label'));
-      assert(label === 'GLYVANTA screen', `the screen is named ${JSON.stringify(label)}`);
+      // The name a screen reader gives the screen, from the browser's accessibility tree.
+      const node = await page.accessibility.snapshot({ root: await page.$('#screen') });
+      assert(node && node.name === 'GLYVANTA screen', `the screen is named ${JSON.stringify(node && node.name)}`);
       for (const init of browserKeys)
         assert(!(await cancels(page, '#screen', init)), `${describe(init)} is cancelled on the screen`);
       // The program's own keys are its while it runs.
