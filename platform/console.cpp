@@ -43,10 +43,14 @@ bool key_ready() { return console().pending_scan >= 0 || !console().type_ahead.e
 // Waits until the type-ahead buffer holds a key and takes it.
 KeyCode take_key() {
     auto& c = console();
-    while (c.type_ahead.empty()) {
-        platform::host().pump();
-        if (!c.type_ahead.empty()) break;
-        platform::host().wait_input(50);
+    if (c.type_ahead.empty()) {
+        for (;;) {
+            platform::host().pump();
+            if (!c.type_ahead.empty()) break;
+            platform::host().key_wait(true);
+            platform::host().wait_input(50);
+        }
+        platform::host().key_wait(false);
     }
     KeyCode key = c.type_ahead.front();
     c.type_ahead.pop_front();
@@ -118,7 +122,17 @@ void end_if_quit_asked() {
 
 int kbhit() {
     platform::host().pump();
-    return key_ready() ? 1 : 0;
+    const bool ready = key_ready();
+    platform::host().key_wait(!ready);
+    return ready ? 1 : 0;
+}
+
+void announce_screen(const char* name) {
+    if (console().host && name) platform::host().announce(name, true);
+}
+
+void announce(const char* text) {
+    if (console().host && text) platform::host().announce(text, false);
 }
 
 int getch() {

@@ -53,6 +53,13 @@ public:
     virtual void end_if_quit_asked() {}
     // The pointer device now.
     virtual PointerSample pointer() = 0;
+    // Whether the program waits for a key: told when its keyboard polls find
+    // none (true) and when a key is there for it (false), again and again
+    // while it waits.  A host without a keyboard of its own offers one then.
+    virtual void key_wait(bool /*waiting*/) {}
+    // Words for a screen reader, as the program shows them: the name of a
+    // screen as it appears (`screen`), or the text of a message.
+    virtual void announce(std::string_view /*text*/, bool /*screen*/) {}
 
     // Console text (standard output).
     virtual void console_write(std::string_view text) = 0;

@@ -85,6 +85,11 @@ int getch();
 // SIGTERM), it ends here with status 0, every stream written out, as it
 // does in a pause.  Nothing where no host is installed.
 void end_if_quit_asked();
+// Says in words what the screen now shows, for a screen reader: the name
+// of a screen as it appears, or the text of a message.  Nothing where the
+// host reads nothing out; the picture never changes.
+void announce_screen(const char* name);
+void announce(const char* text);
 int rand();
 int printf(const char* format, ...) GLYVANTA_PRINTF_FORMAT;
 [[noreturn]] void exit(int status);

@@ -1,6 +1,9 @@
 // The message windows: one or two lines of light red text, each held for a
 // fixed pause, then the result or the message window wiped or left standing,
 // as the kind of message says.
+#include <string>
+#include <string_view>
+
 #include "common/state.h"
 #include "recog/recog.h"
 
@@ -27,6 +30,22 @@ constexpr Kind kinds[] = {
     {1000, 1000, false, 22, Wipe::nothing},
 };
 
+// The message's lines as one sentence for the screen reader, each without
+// the blanks at its ends.
+void announce_lines(const char* msg1, const char* msg2) {
+    std::string words;
+    for (const char* line : {msg1, msg2}) {
+        if (line == nullptr) continue;
+        std::string_view text = line;
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        if (text.empty()) continue;
+        if (!words.empty()) words += ' ';
+        words += text;
+    }
+    if (!words.empty()) announce(words.c_str());
+}
+
 }  // namespace
 
 std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1, const char* msg2,
@@ -46,6 +65,7 @@ std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1,
         wipe = kind.wipe;
     }
 
+    announce_lines(msg1, msg2);
     settextstyle(COMPLEX_FONT, HORIZ_DIR, 1);
     setcolor(message_colour);
     if (msg1 != nullptr) {

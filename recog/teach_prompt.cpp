@@ -23,6 +23,7 @@ std::int16_t get_char() {
     flushall();
     const Label prompt = teach_prompt();
     outtextxy(prompt.x, prompt.y, prompt.text);
+    announce(prompt.text);
 
     const Label cursor = teach_cursor();
     while (!kbhit()) {

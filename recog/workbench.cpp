@@ -43,6 +43,7 @@ void raise_button(WorkbenchButton k) {
 }
 
 std::int16_t prog_start() {
+    announce_screen("Workbench");
     hide_mouse();
     cleardevice();
     draw_border();

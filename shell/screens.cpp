@@ -62,6 +62,7 @@ void blink_until_key(const char* prompt, std::int16_t colour) {
 }  // namespace
 
 std::int16_t splash_screen() {
+    announce_screen("Opening screen");
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     setcolor(5);
     flushall();
@@ -117,6 +118,7 @@ std::int16_t splash_screen() {
 }
 
 std::int16_t end_screen() {
+    announce_screen("Closing screen");
     hide_mouse();
     cleardevice();
     setbkcolor(0);

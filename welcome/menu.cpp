@@ -60,6 +60,7 @@ std::int16_t fire(MenuButton k) {
 }  // namespace
 
 std::int16_t screen1() {
+    announce_screen("Main menu");
     hide_mouse();
     cleardevice();
     display_name();

@@ -188,6 +188,10 @@ void HeadlessHost::wait_input(std::uint32_t max_ms) {
     waiting_for_key_ = false;
 }
 
+void HeadlessHost::announce(std::string_view text, bool screen) {
+    announcements_.push_back((screen ? "screen: " : "") + std::string(text));
+}
+
 void HeadlessHost::poll_tick() {
     ++polls_;
     run_steps();

@@ -110,6 +110,11 @@ public:
     // Whether the program is waiting for a key (getch or standard input with
     // the type-ahead buffer empty): a steady point at which to look at it.
     bool waiting_for_key() const { return waiting_for_key_; }
+    // What the program said for a screen reader, in order: each screen's
+    // name as "screen: " and the name, each message's text as it is.
+    const std::vector<std::string>& announcements() const { return announcements_; }
+    // What the platform last told: whether the program waits for a key.
+    bool key_wait_told() const { return key_wait_told_; }
     // The picture as a viewer sees it: one colour per pixel, row-major,
     // through the palette and the background colour, without the pointer.
     static std::vector<platform::Rgb> shown_picture();
@@ -125,6 +130,8 @@ public:
     void wait_input(std::uint32_t max_ms) override;
     void poll_tick() override;
     platform::PointerSample pointer() override { return pointer_; }
+    void key_wait(bool waiting) override { key_wait_told_ = waiting; }
+    void announce(std::string_view text, bool screen) override;
     // Runs the script as every other call does, so a close it asks for ends
     // the program here.
     void end_if_quit_asked() override;
@@ -150,6 +157,8 @@ private:
     std::size_t terminal_pos_ = 0;
     bool graphics_open_ = false;
     bool waiting_for_key_ = false;
+    bool key_wait_told_ = false;
+    std::vector<std::string> announcements_;
 };
 
 }  // namespace glyvanta::headless

@@ -1,6 +1,8 @@
-// The page's side of the web host: the canvas, the page's input handed to
-// the program in order, the console panel, the files in IndexedDB and the
-// page's buttons.  Runs before the program's own module code.
+// The page's side of the web host: the canvas, the pointer handed to the
+// program in order, the console panel, the files in IndexedDB and the
+// page's buttons.  Runs before the program's own module code, after the key
+// table and before keys.js, touch.js, announce.js and menu.js, which build
+// on what it hands them in Module.glyvanta.
 (function () {
   'use strict';
   const page = {};
@@ -19,6 +21,9 @@
   const nextTurn = (then) => { turns.push(then); channel.port2.postMessage(0); };
   const inputWaiters = [];
   const inputCame = () => { for (const wake of inputWaiters.splice(0)) wake(); };
+  page.inputCame = inputCame;
+  // Whether the program runs: from the page's start until it has ended.
+  page.running = true;
   // The timer ends this much before the deadline; turns take the rest.
   const timerMargin = 2;
 
@@ -59,8 +64,11 @@
   });
 
   // ---- the canvas -----------------------------------------------------------
-  let context = null, image = null, graphics = false, arrowShown = false;
+  let context = null, image = null, arrowShown = false;
   const canvas = () => $('screen');
+  page.canvas = canvas;
+  // Whether the program shows its screen (else it talks through the console).
+  page.graphics = false;
 
   page.startGraphics = () => {
     if (!context) {
@@ -70,7 +78,7 @@
       context = made;
       image = context.createImageData(width, height);
     }
-    graphics = true;
+    page.graphics = true;
     document.body.classList.add('graphics');
     fit();
     if (lastPointer) sendPointer('move', lastPointer, 0);
@@ -79,7 +87,7 @@
   };
 
   page.stopGraphics = () => {
-    graphics = false;
+    page.graphics = false;
     arrowShown = false;
     document.body.classList.remove('graphics', 'arrow');
     if (context) { context.fillStyle = '#000'; context.fillRect(0, 0, width, height); }
@@ -88,28 +96,39 @@
   page.present = (pixels, pointerShown) => {
     image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
-    if (!stats.firstFrameMs) stats.firstFrameMs = performance.now();
+    if (!stats.firstFrameMs) {
+      stats.firstFrameMs = performance.now();
+      document.body.classList.add('shown');
+    }
     if (!!pointerShown !== arrowShown) {
       arrowShown = !!pointerShown;
       document.body.classList.toggle('arrow', arrowShown);
     }
   };
 
-  // The largest whole-number scale at which the screen fits the page (or
-  // the full screen), centred.
+  // The screen in the space the page gives it (the stage, or the full
+  // screen), centred: at the largest whole-number scale that fits, pixel
+  // for pixel; where not even 640 × 480 fits, at the largest scale under 1
+  // that does, smoothed so that one-pixel lines stay visible.
   const fit = () => {
-    if (!Module._glyvanta_web_fit_scale) return;
-    const full = document.fullscreenElement === $('stage');
-    const bar = full ? 0 : $('bar').offsetHeight;
-    const scale = Module._glyvanta_web_fit_scale(window.innerWidth, window.innerHeight - bar);
+    const stage = $('stage');
+    const box = getComputedStyle(stage);
+    const across = stage.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight);
+    const down = stage.clientHeight - parseFloat(box.paddingTop) - parseFloat(box.paddingBottom);
+    const fits = Math.min(across / width, down / height);
+    if (!(fits > 0)) return;
+    const whole = Math.floor(fits);
+    const scale = whole >= 1 ? whole : Math.floor(fits * 1000) / 1000;
     const style = canvas().style;
     style.width = width * scale + 'px';
     style.height = height * scale + 'px';
+    canvas().classList.toggle('smooth', whole < 1);
   };
+  page.fit = fit;
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
 
-  const toggleFullScreen = () => {
+  const toggleFullScreen = page.toggleFullScreen = () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else if ($('stage').requestFullscreen) $('stage').requestFullscreen().catch(() => {});
     canvas().focus();
@@ -127,6 +146,8 @@
                                  box.width, box.height, button);
     inputCame();
   };
+
+  page.movePointer = (event) => sendPointer('move', event, 0);
 
   // A pen or one finger is the left button; a second finger makes it the
   // right button until the fingers lift.
@@ -189,50 +210,6 @@
     }
   };
 
-  // ---- keys -------------------------------------------------------------------
-  const consoleKeys = [];
-  let consoleWaiter = null;
-  page.consoleKey = () => new Promise((resolve) => {
-    if (consoleKeys.length) resolve(consoleKeys.shift()); else consoleWaiter = resolve;
-  });
-  const consoleCode = (key) => {
-    const named = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
-    if (key in named) return named[key];
-    return key.length === 1 ? key.charCodeAt(0) & 255 : 0;
-  };
-  // Keys typed into the page's own buttons and fields never reach the program.
-  const forProgram = (event) => event.target === canvas() || event.target === document.body;
-
-  let screenshotKeyDown = false;
-  const onKeyDown = (event) => {
-    if (!forProgram(event)) return;
-    if (event.altKey && event.key === 'Enter') { event.preventDefault(); toggleFullScreen(); return; }
-    if (event.key === 'PrintScreen') {
-      event.preventDefault();
-      if (!screenshotKeyDown) page.screenshot();
-      screenshotKeyDown = true;
-      return;
-    }
-    if (!graphics) {
-      if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock'].includes(event.key)) return;
-      event.preventDefault();
-      const code = consoleCode(event.key);
-      if (consoleWaiter) { const wake = consoleWaiter; consoleWaiter = null; wake(code); } else consoleKeys.push(code);
-      return;
-    }
-    if (event.ctrlKey || event.metaKey || (event.altKey && !event.getModifierState('AltGraph'))) return;
-    if (Module.ccall && Module.ccall('glyvanta_web_key', 'number', ['string'], [event.key])) {
-      event.preventDefault();
-      inputCame();
-    }
-  };
-  const onKeyUp = (event) => {
-    if (event.key !== 'PrintScreen' || !forProgram(event)) return;
-    // Some systems hand the page only the release of PrtSc.
-    if (!screenshotKeyDown) page.screenshot();
-    screenshotKeyDown = false;
-  };
-
   // ---- console ----------------------------------------------------------------
   page.consoleWrite = (text) => { $('console').textContent += text; };
   Module.print = (line) => page.consoleWrite(line + '\n');
@@ -284,7 +261,13 @@
   const pathOf = (name) => folder + '/' + name;
   const exists = (name) => FS.analyzePath(pathOf(name)).exists;
 
-  const status = (text) => { $('status').textContent = text || ''; };
+  // A status line stays a few seconds.
+  let statusTimer = 0;
+  const status = (text) => {
+    $('status').textContent = text || '';
+    clearTimeout(statusTimer);
+    if (text) statusTimer = setTimeout(() => { $('status').textContent = ''; }, 6000);
+  };
   const download = (blob, name) => {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
@@ -328,6 +311,7 @@
 
   // ---- start and end ----------------------------------------------------------
   page.ended = (status_) => {
+    page.running = false;
     document.body.classList.add('ended');
     page.exitStatus = status_;
     $('start-again').focus();
@@ -359,8 +343,6 @@
     screen.addEventListener('pointerup', onPointerUp);
     screen.addEventListener('pointercancel', onPointerUp);
     screen.addEventListener('contextmenu', (event) => event.preventDefault());
-    document.addEventListener('keydown', onKeyDown);
-    document.addEventListener('keyup', onKeyUp);
     $('fullscreen').addEventListener('click', toggleFullScreen);
     $('screenshot').addEventListener('click', () => page.screenshot());
     $('download-db').addEventListener('click', () => downloadFile(files[0]));
@@ -373,7 +355,14 @@
     $('start-over').addEventListener('click', startOver);
     $('start-again').addEventListener('click', () => location.reload());
     screen.focus();
+    // The stage changes size with the page and with what shows around it.
+    if (typeof ResizeObserver === 'function') new ResizeObserver(fit).observe($('stage'));
+    fit();
     if (typeof WebAssembly !== 'object') haltWithoutGraphics('This browser has no WebAssembly');
   };
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', wire); else wire();
+  // Runs `then` once the page's elements are there.
+  page.whenReady = (then) => {
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', then); else then();
+  };
+  page.whenReady(wire);
 })();

@@ -2,11 +2,12 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
-#include "hosts/common/screen_geometry.h"
 #include "platform/pc_keys.h"
 #include "platform/screenshot_file.h"
 
@@ -38,6 +39,9 @@ EM_JS(void, page_present, (const std::uint8_t* rgba, int pointer_shown),
 EM_JS(void, page_console_write, (const char* text, int length),
       { Module.glyvanta.consoleWrite(UTF8ToString(text, length)); });
 EM_JS(void, page_ended, (int status), { Module.glyvanta.ended(status); });
+EM_JS(void, page_key_wait, (int waiting), { Module.glyvanta.keyWait(!!waiting); });
+EM_JS(void, page_announce, (const char* text, int length, int screen),
+      { Module.glyvanta.announce(UTF8ToString(text, length), !!screen); });
 EM_JS(int, page_files_changed, (), { return Module.glyvanta.filesChanged() ? 1 : 0; });
 // Waits `ms` milliseconds, or less: until input comes when `on_input`, until
 // the next display frame when `on_frame`.  0 only gives the page its turn.
@@ -162,6 +166,19 @@ const std::uint8_t* WebHost::screenshot_pixels() {
 
 std::string WebHost::next_screenshot_name() { return platform::screenshot_name(++screenshots_).string(); }
 
+// ---- what the page shows beside the screen ---------------------------------------
+
+// Only a change goes to the page: the program tells this at every poll.
+void WebHost::key_wait(bool waiting) {
+    if (waiting == key_wait_) return;
+    key_wait_ = waiting;
+    page_key_wait(waiting ? 1 : 0);
+}
+
+void WebHost::announce(std::string_view text, bool screen) {
+    page_announce(text.data(), static_cast<int>(text.size()), screen ? 1 : 0);
+}
+
 // ---- console --------------------------------------------------------------------
 
 void WebHost::console_write(std::string_view text) {
@@ -178,6 +195,7 @@ void WebHost::end_program(int status) {
     std::fflush(nullptr);
     page_sync_files();
     graphics_ = false;
+    key_wait(false);
     page_ended(status);
     page_halt();
     std::abort();
@@ -192,37 +210,51 @@ using glyvanta::hosts::PointerEvent;
 extern "C" {
 
 // A pointer event at (x, y) in the canvas's CSS pixels, the canvas being
-// width × height of them.  kind: 0 move, 1 press, 2 release; button: its bit.
+// width × height of them at any scale, whole or not: the screen pixel is
+// the one whose scaled square holds the position.  kind: 0 move, 1 press,
+// 2 release; button: its bit.
 EMSCRIPTEN_KEEPALIVE void glyvanta_web_pointer(int kind, double x, double y, double width, double height,
                                                int button) {
-    if (!glyvanta::web::the_host) return;
-    const glyvanta::hosts::Letterbox box{0, 0, static_cast<int>(width), static_cast<int>(height)};
-    const int sx = glyvanta::hosts::screen_x(box, static_cast<int>(std::floor(x)));
-    const int sy = glyvanta::hosts::screen_y(box, static_cast<int>(std::floor(y)));
+    if (!glyvanta::web::the_host || width <= 0 || height <= 0 || kind < 0 || kind > 2) return;
+    auto pixel = [](double at, double size, int pixels) {
+        return static_cast<int>(std::clamp(std::floor(at * pixels / size), -1.0, static_cast<double>(pixels)));
+    };
+    const int sx = pixel(x, width, glyvanta::platform::screen_width);
+    const int sy = pixel(y, height, glyvanta::platform::screen_height);
     const PointerEvent::Kind kinds[] = {PointerEvent::move, PointerEvent::press, PointerEvent::release};
     glyvanta::web::the_host->queue(PointerEvent{kinds[kind], sx, sy, static_cast<std::uint16_t>(button)});
 }
 
-// A key press on the canvas: `name` as the browser names the key.  Returns
-// whether the program takes it (the page then keeps the browser from acting
-// on it).
-EMSCRIPTEN_KEEPALIVE int glyvanta_web_key(const char* name) {
-    if (!glyvanta::web::the_host) return 0;
-    const std::string_view key = name;
-    if (const std::optional<glyvanta::platform::Key> program = glyvanta::platform::key_named(key)) {
-        glyvanta::web::the_host->queue(*program);
-        return 1;
-    }
-    // A typed character is named by itself: one code point.
-    std::size_t length = 0;
-    for (unsigned char c : key) length += (c & 0xC0) != 0x80;
-    if (length != 1) return 0;
-    glyvanta::web::the_host->queue(std::string(key));
-    return 1;
+// A key of the PC key table, by its place in the table (the page's copy of
+// the table is made from it).
+EMSCRIPTEN_KEEPALIVE void glyvanta_web_key(int index) {
+    const auto& keys = glyvanta::platform::pc_keys;
+    if (!glyvanta::web::the_host || index < 0 || index >= static_cast<int>(std::size(keys))) return;
+    glyvanta::web::the_host->queue(keys[index].key);
 }
 
-EMSCRIPTEN_KEEPALIVE int glyvanta_web_fit_scale(int width, int height) {
-    return glyvanta::hosts::opening_scale(width, height);
+// A typed character: one Unicode code point.
+EMSCRIPTEN_KEEPALIVE void glyvanta_web_character(int code_point) {
+    if (!glyvanta::web::the_host || code_point < 0x20 || code_point > 0x10FFFF) return;
+    const auto c = static_cast<char32_t>(code_point);
+    std::string text;
+    auto follow = [&text, c](int shift) { text += static_cast<char>(0x80 | ((c >> shift) & 0x3F)); };
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        follow(0);
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        follow(6);
+        follow(0);
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        follow(12);
+        follow(6);
+        follow(0);
+    }
+    glyvanta::web::the_host->queue(std::move(text));
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* glyvanta_web_screenshot_pixels() {

@@ -31,6 +31,8 @@ public:
     void wait_input(std::uint32_t max_ms) override;
     void poll_tick() override;
     platform::PointerSample pointer() override { return pointer_; }
+    void key_wait(bool waiting) override;
+    void announce(std::string_view text, bool screen) override;
     void console_write(std::string_view text) override;
     int console_read_key() override;
     [[noreturn]] void end_program(int status) override;
@@ -59,6 +61,7 @@ private:
     platform::PointerSample pointer_;
     bool graphics_ = false;
     bool idle_poll_ = false;
+    bool key_wait_ = false;
     unsigned screenshots_ = 0;
 };
 

@@ -154,5 +154,15 @@ TEST(GetChar, CursorBlinksLightRedThenGreyAndTheEchoTakesItsPlace) {
     })));
 }
 
+TEST(GetChar, ThePromptIsAnnouncedAndTheWaitForItsKeyIsTold) {
+    HeadlessHost host;
+    bool told_while_waiting = false;
+    host.then_wait(600).then_do([&](HeadlessHost& h) { told_while_waiting = h.key_wait_told(); }).then_type("L");
+    ask(host);
+    EXPECT_EQ(host.announcements(), std::vector<std::string>{"Enter the character -->"});
+    EXPECT_TRUE(told_while_waiting);
+    EXPECT_FALSE(host.key_wait_told()) << "the wait is still told after the key came";
+}
+
 }  // namespace
 }  // namespace glyvanta

@@ -194,5 +194,52 @@ INSTANTIATE_TEST_SUITE_P(
                 "file at the root directory", Window::message}),
     test_support::CaseName());
 
+// A screen reader hears a message's lines as one sentence, without the
+// blanks at their ends, as the window shows them.
+struct SpokenCase {
+    const char* name;
+    const char* msg1;
+    const char* msg2;
+    std::int16_t kind;
+    std::vector<std::string> said;
+};
+
+void PrintTo(const SpokenCase& c, std::ostream* os) { *os << c.name; }
+
+class SpokenMessage : public ::testing::TestWithParam<SpokenCase> {};
+
+TEST_P(SpokenMessage, IsAnnouncedOnceAsItsLinesJoined) {
+    const SpokenCase& c = GetParam();
+    HeadlessHost host;
+    host.run([&] {
+        start_platform();
+        display_message(message_x, result_char_y, c.msg1, c.msg2, c.kind);
+    });
+    EXPECT_EQ(host.announcements(), c.said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SpokenMessage,
+    ::testing::Values(
+        SpokenCase{"result_char", recognized_text, "L", msg_result_char, {"Recognized character is --> L"}},
+        SpokenCase{"result_percent", percentage_text, "99", msg_result_percent, {"Percentage of matching --> 99"}},
+        SpokenCase{"second_line_empty",
+                   "Character successfully taught..",
+                   "",
+                   msg_notice,
+                   {"Character successfully taught.."}},
+        SpokenCase{"blanks_at_the_ends",
+                   "Character accepted!! ",
+                   "Now,draw it in Teach Area",
+                   msg_teach_prompt,
+                   {"Character accepted!! Now,draw it in Teach Area"}},
+        SpokenCase{"first_line_missing",
+                   nullptr,
+                   "file at the root directory",
+                   msg_store_done,
+                   {"file at the root directory"}},
+        SpokenCase{"no_words", nullptr, "  ", msg_notice, {}}),
+    test_support::CaseName());
+
 }  // namespace
 }  // namespace glyvanta

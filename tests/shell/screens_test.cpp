@@ -158,5 +158,30 @@ INSTANTIATE_TEST_SUITE_P(
                                   q + 4000}),
                          test_support::CaseName());
 
+// Every screen is named for a screen reader as it appears, the menu each
+// time it comes back; and the platform tells while the opening screen waits
+// for its key, and no more once it has it.
+TEST(ScreenNames, EachScreenIsAnnouncedAsItAppears) {
+    HeadlessHost host;
+    bool told_at_prompt = false;
+    bool told_at_menu = true;
+    at(host, opening_prompt_ms + 100).then_do([&](HeadlessHost& h) { told_at_prompt = h.key_wait_told(); });
+    to_menu(host).then_do([&](HeadlessHost& h) { told_at_menu = h.key_wait_told(); });
+    for (Point spot : {help_spot, submitted_by_spot, main_program_spot}) {
+        click_on(host, spot);
+        click_on(host, back_spot);
+    }
+    leave_program(host);
+    ASSERT_EQ(host.run_program(), 0);
+    std::vector<std::string> screens;
+    for (const std::string& said : host.announcements())
+        if (said.starts_with("screen: ")) screens.push_back(said.substr(8));
+    const std::vector<std::string> expected = {"Opening screen", "Main menu", "Help",      "Main menu",     "Credits",
+                                               "Main menu",      "Workbench", "Main menu", "Closing screen"};
+    EXPECT_EQ(screens, expected);
+    EXPECT_TRUE(told_at_prompt);
+    EXPECT_FALSE(told_at_menu);
+}
+
 }  // namespace
 }  // namespace glyvanta

@@ -278,6 +278,8 @@ for (const [lacking, reason, remove] of [
   });
 }
 
+require('./devices').register({ test, withPage, assert, journey, keep });
+
 let server;
 (async () => {
   server = await serve(site);
