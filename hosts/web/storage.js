@@ -142,7 +142,7 @@
   // The files in this tab's memory, from `seed` (name → bytes) on.
   const filesInMemory = (seed) => {
     const files = new Map();
-    for (const [name, bytes] of seed) files.set(name, { version: newVersion(), bytes });
+    for (const entry of seed) files.set(entry[0], { version: newVersion(), bytes: entry[1] });
     let undo = null;
     const changed = (name, bytes) => {
       unkept = true;
@@ -173,6 +173,14 @@
   // The version of each file that the working folder holds.
   const known = new Map();
 
+  // The page's own reading and writing of the working folder, which the
+  // benchmarks' moments leave out.
+  let ownWork = false;
+  const quietly = (work) => {
+    ownWork = true;
+    try { return work(); } finally { ownWork = false; }
+  };
+
   const reason = (error) => (error && error.message) || String(error);
   const showAlert = () => {
     const alert = $('storage-alert');
@@ -187,7 +195,7 @@
     notKept = reason(error);
     console.warn('GLYVANTA: the files are not being kept', error);
     const seed = [];
-    for (const name of names) if (exists(name)) seed.push([name, FS.readFile(pathOf(name))]);
+    for (const name of names) if (exists(name)) seed.push([name, quietly(() => FS.readFile(pathOf(name)))]);
     store = filesInMemory(seed);
     known.clear();
     showAlert();
@@ -258,7 +266,7 @@
       if (exists(name)) FS.unlink(pathOf(name));
       known.delete(name);
     } else if (stored.bytes) {
-      FS.writeFile(pathOf(name), stored.bytes);
+      quietly(() => FS.writeFile(pathOf(name), stored.bytes));
       known.set(name, stored.version);
     }
   };
@@ -280,9 +288,10 @@
     const appended = [...appending];
     appending.clear();
     try {
-      for (const [name, before] of appended) {
+      for (const entry of appended) {
+        const name = entry[0], before = entry[1];
         if (!exists(name)) continue;
-        const bytes = FS.readFile(pathOf(name));
+        const bytes = quietly(() => FS.readFile(pathOf(name)));
         if (before >= 0 && bytes.length <= before) continue;
         const added = bytes.slice(Math.max(before, 0));
         try {
@@ -332,18 +341,18 @@
     const open = FS.open;
     FS.open = (...args) => {
       const stream = open(...args);
-      if (stream.path === pathOf(names[0])) stats.database.opened = moment();
+      if (!ownWork && stream.path === pathOf(names[0])) stats.database.opened = moment();
       return stream;
     };
     const write = FS.write;
     FS.write = (stream, ...args) => {
       const result = write(stream, ...args);
-      if (stream.path === pathOf(names[0])) stats.database.written = moment();
+      if (!ownWork && stream.path === pathOf(names[0])) stats.database.written = moment();
       return result;
     };
     const close = FS.close;
     FS.close = (stream) => {
-      if (stream.path === pathOf(names[0])) stats.database.closed = moment();
+      if (!ownWork && stream.path === pathOf(names[0])) stats.database.closed = moment();
       return close(stream);
     };
   }]);
