@@ -75,8 +75,19 @@ bool check_before_loading(std::FILE* stream, LoadCheck& result) {
     result = LoadCheck{};
     std::int64_t hiding = -1;
     unsigned char byte = 0;
+    if (!first_hiding_byte(stream, hiding, byte)) return false;
+    // Refused at once: the check's findings of such a file would only take time.
+    if (hiding >= 0) {
+        refuse(result, "it holds the byte " + describe_byte(byte) + " at offset " + std::to_string(hiding) +
+                           ", which would hide from recognition every record behind it, also every one taught later");
+        return true;
+    }
     std::uint64_t whole = 0;
-    if (!first_hiding_byte(stream, hiding, byte) || !whole_records(stream, whole)) return false;
+    if (!whole_records(stream, whole)) return false;
+    if (whole == 0) {
+        refuse(result, "it holds no whole template record");
+        return true;
+    }
     if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
     DatabaseCheck check;
     const bool read = check_database(stream, check, [&](const DatabaseFinding& finding) {
@@ -86,13 +97,7 @@ bool check_before_loading(std::FILE* stream, LoadCheck& result) {
     if (!read) return false;
     result.records = check.records;
     result.findings = check.findings;
-    if (hiding >= 0)
-        refuse(result, "it holds the byte " + describe_byte(byte) + " at offset " + std::to_string(hiding) +
-                           ", which would hide from recognition every record behind it, also every one taught later");
-    else if (whole == 0)
-        refuse(result, "it holds no whole template record");
-    else if (check.findings > 0)
-        result.verdict = LoadCheck::Verdict::confirm;
+    if (check.findings > 0) result.verdict = LoadCheck::Verdict::confirm;
     return true;
 }
 

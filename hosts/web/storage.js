@@ -336,8 +336,9 @@
   Module.preRun = (Module.preRun || []).concat([() => {
     FS.mkdir(folder);
     FS.chdir(folder);
-    // The moments the benchmarks read: when the program last opened and
-    // closed DataBase.dat, when it wrote it, and when the write was stored.
+    // The moments the benchmarks and tests read: when the program last opened
+    // and closed DataBase.dat (and how often it closed it), when it wrote it,
+    // and when the write was stored.
     const open = FS.open;
     FS.open = (...args) => {
       const stream = open(...args);
@@ -352,7 +353,10 @@
     };
     const close = FS.close;
     FS.close = (stream) => {
-      if (!ownWork && stream.path === pathOf(names[0])) stats.database.closed = moment();
+      if (!ownWork && stream.path === pathOf(names[0])) {
+        stats.database.closed = moment();
+        stats.database.closes = (stats.database.closes || 0) + 1;
+      }
       return close(stream);
     };
   }]);

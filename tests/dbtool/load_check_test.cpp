@@ -41,7 +41,7 @@ std::vector<LoadCase> load_cases() {
         {"as_teaching_writes_it", three_records(), Verdict::fine, "", 0},
         {"empty", "", Verdict::refuse, "no whole template record", 0},
         {"a_record_cut_short_alone", teaching_record('A', 1).substr(0, 300), Verdict::refuse,
-         "no whole template record", 1},
+         "no whole template record", 0},
         {"a_png", png_signature + std::string(2000, '0'), Verdict::refuse, "0x1A at offset 6", 0},
         {"an_end_of_text_at_its_very_end", three_records() + "\x1a", Verdict::refuse, "0x1A at offset 1887", 0},
         {"a_0xff_in_a_cell", three_records().replace(900, 1, "\xff"), Verdict::refuse, "0xFF at offset 900", 0},
@@ -60,9 +60,7 @@ TEST_P(LoadCheckTest, SaysWhetherTheFileMayReplaceTheDatabase) {
     EXPECT_NE(json.find(std::string("\"verdict\":\"") + verdicts[static_cast<int>(c.verdict)] + "\""), std::string::npos)
         << json;
     EXPECT_NE(json.find(c.reason), std::string::npos) << json;
-    if (c.verdict != Verdict::refuse || c.findings > 0) {
-        EXPECT_NE(json.find("\"findings\":" + std::to_string(c.findings) + ","), std::string::npos) << json;
-    }
+    EXPECT_NE(json.find("\"findings\":" + std::to_string(c.findings) + ","), std::string::npos) << json;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadCheckTest, ::testing::ValuesIn(load_cases()), CaseName());

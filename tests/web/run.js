@@ -274,6 +274,9 @@ for (const [lacking, reason, remove] of [
   });
 }
 
+require('./files_tests')({ test, withPage, download, assert, assertRecords, journey, keep, site, work,
+                          url: () => server.url });
+
 let server;
 (async () => {
   server = await serve(site);
