@@ -10,6 +10,8 @@ const { play, perform } = require('./journey');
 
 module.exports = ({ test, withPage, download, assert, assertRecords, journey, keep, site, work, url }) => {
   const patience = { timeout: 30000 };
+  // A tab in the background has no display frames to poll on.
+  const inBackground = { timeout: 30000, polling: 50 };
   // Background tabs keep their timers and frames: the tests drive several at once.
   const tabs = { args: ['--disable-background-timer-throttling', '--disable-renderer-backgrounding',
                         '--disable-backgrounding-occluded-windows'] };
@@ -32,7 +34,7 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
   const now = (page) => page.evaluate(() => performance.now());
   // Waits until the page has stored an append to DataBase.dat made after `since`.
   const stored = (page, since) => page.waitForFunction(
-    (t) => { const s = Module.glyvanta.stats.database.stored; return !!s && s.at > t; }, patience, since);
+    (t) => { const s = Module.glyvanta.stats.database.stored; return !!s && s.at > t; }, inBackground, since);
   const closes = (page) => page.evaluate(() => Module.glyvanta.stats.database.closes || 0);
   const teachPress = async (page) => {
     const since = await now(page);
