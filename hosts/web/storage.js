@@ -241,15 +241,17 @@
     } catch (error) {
       store = null;
       stopKeeping(error);
-      return;
     }
-    if (!navigator.storage || !navigator.storage.persist) return;
-    try {
-      const kept = (await navigator.storage.persisted()) || (await navigator.storage.persist());
-      if (!notKept && !$('status').textContent)
-        page.status(kept ? 'The browser keeps these files.' : 'The browser may clear these files when space runs short.');
-    } catch (error) { /* the note is only a courtesy */ }
   })();
+
+  // The browser asked to keep the files under storage pressure; the status
+  // line says quietly whether it agreed.
+  ready.then(async () => {
+    if (notKept || !navigator.storage || !navigator.storage.persist) return;
+    const kept = (await navigator.storage.persisted()) || (await navigator.storage.persist());
+    if (!notKept && !$('status').textContent)
+      page.status(kept ? 'The browser keeps these files.' : 'The browser may clear these files when space runs short.');
+  }).catch(() => {});
 
   // ---- the program's side ---------------------------------------------------
   const stats = page.stats;
@@ -274,11 +276,16 @@
   const files = {};
   page.files = files;
 
+  // Never fails: the program's open goes ahead on the working folder as it is.
   files.opening = async (name, forAppend) => {
     await ready;
-    if (forAppend && !release) release = await takeLock();
-    await bringHere(name);
-    if (forAppend && !appending.has(name)) appending.set(name, exists(name) ? FS.stat(pathOf(name)).size : -1);
+    try {
+      if (forAppend && !release) release = await takeLock();
+      await bringHere(name);
+      if (forAppend && !appending.has(name)) appending.set(name, exists(name) ? FS.stat(pathOf(name)).size : -1);
+    } catch (error) {
+      console.warn('GLYVANTA: ' + name + ' could not be brought from storage', error);
+    }
   };
 
   // Once the program has no file open: what it appended goes to the stored
