@@ -229,6 +229,31 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     }
   });
 
+  test('a new build\'s service worker takes over at the next visit, and the old build\'s cache goes', async () => {
+    const copy = fs.mkdtempSync(path.join(work, 'site-'));
+    fs.cpSync(site, copy, { recursive: true });
+    const own = await serve(copy);
+    const browser = await launch();
+    try {
+      const page = await openPage(browser, own.url);
+      assert(await page.evaluate(() => Module.glyvanta.offline), 'the service worker did not start');
+      const caches = () => page.evaluate(() => caches.keys());
+      const [first] = await caches();
+      // The next build: another glyvanta.js, so another cache name.
+      fs.appendFileSync(path.join(copy, 'glyvanta.js'), '\n// the next build\n');
+      const worker = path.join(copy, 'sw.js');
+      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(first, first + '-next'));
+      await page.reload();
+      await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
+                                 { polling: 100, ...patience }, first + '-next');
+      const served = await page.evaluate(() => fetch('glyvanta.js').then((r) => r.text()));
+      assert(served.endsWith('// the next build\n'), 'the new cache does not hold the new build\'s glyvanta.js');
+    } finally {
+      await browser.close();
+      own.stop();
+    }
+  });
+
   test('the app manifest is found and complete, its icons 192 and 512 pixels square', async () => {
     await withPage(async (page) => {
       const session = await page.createCDPSession();
