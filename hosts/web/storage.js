@@ -17,8 +17,10 @@
   const pathOf = (name) => folder + '/' + name;
   const exists = (name) => FS.analyzePath(pathOf(name)).exists;
   const lockName = 'glyvanta-files';
-  // An append that finds the file in this many stored parts joins them into one.
+  // Every so many appends of a file are joined into one stored part; a file
+  // written whole is stored in parts of at most partBytes.
   const partsToJoin = 64;
+  const partBytes = 60000;
   // How long the browser may take to open its storage before the page runs without it.
   const openPatience = 10000;
 
@@ -79,27 +81,36 @@
         const parts = await requestResult(transaction.objectStore('parts').getAll(range(name)));
         return { version: meta.version, bytes: joined(parts) };
       },
+      // The appends since the file was last written whole are parts of their
+      // own; every partsToJoin of them are joined into one.
       append: (name, bytes) => changing(async ({ files, parts }) => {
-        const meta = (await requestResult(files.get(name))) || { parts: 0 };
-        let count = meta.parts + 1;
-        if (meta.parts >= partsToJoin) {
-          const all = await requestResult(parts.getAll(range(name)));
-          parts.delete(range(name));
-          parts.put(joined([...all, bytes]), [name, 0]);
-          count = 1;
+        const meta = (await requestResult(files.get(name))) || { parts: 0, appended: 0 };
+        let count = meta.parts + 1, appended = meta.appended + 1;
+        if (meta.appended + 1 >= partsToJoin) {
+          const first = meta.parts - meta.appended;
+          const tail = IDBKeyRange.bound([name, first], [name, Infinity]);
+          const recent = await requestResult(parts.getAll(tail));
+          parts.delete(tail);
+          parts.put(joined([...recent, bytes]), [name, first]);
+          count = first + 1;
+          appended = 0;
         } else {
           parts.put(bytes, [name, meta.parts]);
         }
         const version = newVersion();
-        files.put({ version, parts: count }, name);
+        files.put({ version, parts: count, appended }, name);
         return version;
       }),
+      // A file written whole, in parts small enough for the browser to keep
+      // beside its index rather than as files of their own.
       replace: (name, bytes) => changing(async ({ files, parts }) => {
         parts.delete(range(name));
         const version = newVersion();
         if (bytes) {
-          parts.put(bytes, [name, 0]);
-          files.put({ version, parts: 1 }, name);
+          let count = 0;
+          for (let at = 0; at < bytes.length || count === 0; at += partBytes)
+            parts.put(bytes.slice(at, at + partBytes), [name, count++]);
+          files.put({ version, parts: count, appended: 0 }, name);
         } else {
           files.delete(name);
         }
@@ -288,6 +299,19 @@
     }
   };
 
+  // The bytes of the working folder's file from `from` to its end; null when
+  // nothing was added (from -1: the whole file, which did not exist before).
+  const appendedBytes = (name, from) => quietly(() => {
+    if (!exists(name)) return null;
+    const size = FS.stat(pathOf(name)).size;
+    if (from >= 0 && size <= from) return null;
+    const start = Math.max(from, 0);
+    const bytes = new Uint8Array(size - start);
+    const stream = FS.open(pathOf(name), 'r');
+    try { FS.read(stream, bytes, 0, bytes.length, start); } finally { FS.close(stream); }
+    return bytes;
+  });
+
   // Once the program has no file open: what it appended goes to the stored
   // file, and the lock goes.
   files.closed = async () => {
@@ -297,10 +321,8 @@
     try {
       for (const entry of appended) {
         const name = entry[0], before = entry[1];
-        if (!exists(name)) continue;
-        const bytes = quietly(() => FS.readFile(pathOf(name)));
-        if (before >= 0 && bytes.length <= before) continue;
-        const added = bytes.slice(Math.max(before, 0));
+        const added = appendedBytes(name, before);
+        if (!added) continue;
         try {
           known.set(name, await store.append(name, added));
         } catch (error) {
