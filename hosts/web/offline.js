@@ -10,7 +10,9 @@
     const before = Module.onRuntimeInitialized;
     Module.onRuntimeInitialized = () => {
       if (before) before();
+      // Each visit asks whether a newer build is served (offline, it is not).
       navigator.serviceWorker.register('sw.js')
+        .then((registration) => { registration.update().catch(() => {}); })
         .then(() => navigator.serviceWorker.ready)
         .then(() => resolve(true), (error) => {
           console.warn('GLYVANTA: the page will not open offline', error);
