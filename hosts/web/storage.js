@@ -133,16 +133,18 @@
             request.onsuccess = () => resolve(request.result);
             request.onerror = () => reject(request.error);
           });
+          const entries = [];
           try {
             if (earlier.objectStoreNames.contains('FILE_DATA')) {
               const data = earlier.transaction('FILE_DATA').objectStore('FILE_DATA');
-              for (const name of names) {
-                const entry = await requestResult(data.get(pathOf(name)));
-                if (entry && entry.contents && !(await this.read(name))) await this.replace(name, new Uint8Array(entry.contents));
-              }
+              for (const name of names) entries.push([name, await requestResult(data.get(pathOf(name)))]);
             }
           } finally {
             earlier.close();
+          }
+          for (const entry of entries) {
+            const name = entry[0], kept = entry[1];
+            if (kept && kept.contents && !(await this.read(name))) await this.replace(name, new Uint8Array(kept.contents));
           }
         }
         await changing(async ({ page: marks }) => { marks.put(true, 'taken-over'); });

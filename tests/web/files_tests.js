@@ -146,6 +146,40 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     });
   }
 
+  test('the files an earlier page kept (emscripten\'s IDBFS) are taken over once', async () => {
+    const browser = await launch();
+    try {
+      const downloads = downloadsFolder();
+      const page = await openPage(browser, url() + 'manifest.webmanifest', downloads);
+      const planted = fs.readFileSync(templates());
+      await page.evaluate((base64) => new Promise((resolve, reject) => {
+        const request = indexedDB.open('/glyvanta', 21);
+        request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA');
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+          const transaction = request.result.transaction('FILE_DATA', 'readwrite');
+          const contents = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+          transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents },
+                                                   '/glyvanta/DataBase.dat');
+          transaction.oncomplete = () => { request.result.close(); resolve(); };
+        };
+      }), planted.toString('base64'));
+      await page.goto(url());
+      await page.waitForSelector('body.graphics', patience);
+      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(planted),
+             'the earlier page\'s DataBase.dat was not taken over');
+      // Once: after Start over, the earlier files stay gone.
+      await page.click('#start-over');
+      await statusShows(page, 'Both files deleted.');
+      await page.reload();
+      await page.waitForSelector('body.graphics', patience);
+      await page.click('#download-db');
+      await statusShows(page, 'There is no DataBase.dat yet.');
+    } finally {
+      await browser.close();
+    }
+  });
+
   // Loads: refused with the reason, confirmed, and undone.
   const templates = () => path.join(work, 'expected', 'templates', 'DataBase.dat');
   const loadFile = async (page, file) => {
