@@ -86,7 +86,7 @@
     });
     showUndo(false);
     if (!undone) { page.status('There is no load to undo.'); return; }
-    const since = undone.taught ? ', with the ' + plural(Math.round(undone.taught / 629), 'record', 'records') +
+    const since = undone.taught ? ', with ' + plural(Math.round(undone.taught / 629), 'record', 'records') +
                                   ' taught since' : '';
     page.status('The load of ' + undone.name + ' is undone: DataBase.dat is as it was before' + since + '.');
   };

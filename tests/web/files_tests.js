@@ -214,7 +214,7 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     });
   });
 
-  test('a database with findings is loaded once the user has seen them; Undo load brings the one before back', async () => {
+  test('a database with findings is loaded once the user has seen them; Undo load brings the one before back, with what was taught since', async () => {
     await withPage(async (page, downloads) => {
       const dialogs = [];
       page.on('dialog', (dialog) => dialogs.push(dialog.message()));
@@ -230,11 +230,17 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       assert(shown && shown.includes('7 findings') && shown.includes('offset 10: record 1') && shown.includes('and 2 more'),
              `the confirmation said ${JSON.stringify(shown)}`);
       assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(bad), 'findings.dat was not loaded');
+      // An L taught after the load stays when the load is undone.
+      await toWorkbench(page, 'undo');
+      await readyToTeach(page, 'L', 'undo');
+      await teachPress(page);
+      const taught = (await download(page, downloads, '#download-db', 'DataBase.dat')).subarray(bad.length);
+      assertRecords(taught, 'L');
       await page.waitForSelector('#undo-load:not([hidden])', patience);
       await page.click('#undo-load');
       await statusShows(page, 'is undone');
-      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(good),
-             'Undo load did not bring the database from before back');
+      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(Buffer.concat([good, taught])),
+             'Undo load did not bring the database from before back, with the L taught since');
       assert(await page.$eval('#undo-load', (b) => b.hidden), 'Undo load is still offered');
     });
   });
