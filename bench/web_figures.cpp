@@ -66,8 +66,8 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
         rows.push_back(Row{row_names[row], format("%.1f %% of a core", 100 * share), over, "", "≤ 2 %", share <= 0.02});
     }
     const double offline_ms = figures["offline_first_frame_ms"];
-    rows.push_back(Row{row_names[6], format("%.0f ms", offline_ms),
-                       format("%.0f ms", figures["first_frame_ms"]) + " first open", "", "≤ 100 ms", offline_ms <= 100});
+    const std::string first_open = format("%.0f ms", figures["first_frame_ms"]) + " first open";
+    rows.push_back(Row{row_names[6], format("%.0f ms", offline_ms), first_open, "", "≤ 100 ms", offline_ms <= 100});
     const double stored_ms = figures["teach_stored_ms"];
     rows.push_back(Row{row_names[7], format("%.1f ms", stored_ms), "", "",
                        "≤ 100 ms (the success message's first 100 ms)", stored_ms <= 100});

@@ -144,7 +144,8 @@
           }
           for (const entry of entries) {
             const name = entry[0], kept = entry[1];
-            if (kept && kept.contents && !(await this.read(name))) await this.replace(name, new Uint8Array(kept.contents));
+            if (kept && kept.contents && !(await this.read(name)))
+              await this.replace(name, new Uint8Array(kept.contents));
           }
         }
         await changing(async ({ page: marks }) => { marks.put(true, 'taken-over'); });

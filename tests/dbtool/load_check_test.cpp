@@ -55,10 +55,11 @@ class LoadCheckTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadCheckTest, SaysWhetherTheFileMayReplaceTheDatabase) {
     const LoadCase& c = GetParam();
-    const std::string json = glyvanta_check_load(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    const std::string json = glyvanta_check_load(bytes, c.bytes.size());
     const char* verdicts[] = {"fine", "confirm", "refuse"};
-    EXPECT_NE(json.find(std::string("\"verdict\":\"") + verdicts[static_cast<int>(c.verdict)] + "\""), std::string::npos)
-        << json;
+    const std::string verdict = std::string("\"verdict\":\"") + verdicts[static_cast<int>(c.verdict)] + "\"";
+    EXPECT_NE(json.find(verdict), std::string::npos) << json;
     EXPECT_NE(json.find(c.reason), std::string::npos) << json;
     EXPECT_NE(json.find("\"findings\":" + std::to_string(c.findings) + ","), std::string::npos) << json;
 }
@@ -77,7 +78,8 @@ TEST(LoadCheck, ShowsTheFirstFewFindingsAndCountsThemAll) {
     EXPECT_EQ(check.verdict, Verdict::confirm);
     EXPECT_EQ(check.findings, 20u);
     ASSERT_EQ(check.first_findings.size(), dbtool::shown_findings);
-    EXPECT_EQ(check.first_findings[0], "offset 10: record 1, row 1 column 9: cell \"x\" is not \"0\", \"1\" or the zero byte");
+    EXPECT_EQ(check.first_findings[0],
+              "offset 10: record 1, row 1 column 9: cell \"x\" is not \"0\", \"1\" or the zero byte");
     EXPECT_EQ(check.records, 3u);
 }
 

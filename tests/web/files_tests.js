@@ -105,7 +105,9 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     ['no IndexedDB', 'this browser has no IndexedDB', false,
      'Object.defineProperty(window, "indexedDB", { value: undefined });'],
     ['an IndexedDB whose open throws', 'the storage is switched off', false,
-     'IDBFactory.prototype.open = function () { throw new DOMException("the storage is switched off", "UnknownError"); };'],
+     `IDBFactory.prototype.open = function () {
+        throw new DOMException('the storage is switched off', 'UnknownError');
+      };`],
     ['an IndexedDB whose save fails', 'the disk is full', true,
      `const put = IDBObjectStore.prototype.put;
       IDBObjectStore.prototype.put = function (...args) {
@@ -209,12 +211,14 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
         const said = await page.$eval('#status', (s) => s.textContent);
         assert(said.includes(reason), `refusing ${path.basename(file)}, the page says ${JSON.stringify(said)}`);
         const back = await download(page, downloads, '#download-db', 'DataBase.dat');
-        assert(back.equals(fs.readFileSync(templates())), `after ${path.basename(file)} DataBase.dat is not the one loaded before`);
+        assert(back.equals(fs.readFileSync(templates())),
+               `after ${path.basename(file)} DataBase.dat is not the one loaded before`);
       }
     });
   });
 
-  test('a database with findings is loaded once the user has seen them; Undo load brings the one before back, with what was taught since', async () => {
+  test('a database with findings is loaded once the user has seen them; Undo load brings the one before back, ' +
+       'with what was taught since', async () => {
     await withPage(async (page, downloads) => {
       const dialogs = [];
       page.on('dialog', (dialog) => dialogs.push(dialog.message()));
@@ -227,9 +231,10 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       await loadFile(page, crafted('findings.dat', bad));
       await statusShows(page, 'DataBase.dat loaded from findings.dat');
       const shown = dialogs.find((m) => m.includes('findings.dat'));
-      assert(shown && shown.includes('7 findings') && shown.includes('offset 10: record 1') && shown.includes('and 2 more'),
+      assert(shown && ['7 findings', 'offset 10: record 1', 'and 2 more'].every((part) => shown.includes(part)),
              `the confirmation said ${JSON.stringify(shown)}`);
-      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(bad), 'findings.dat was not loaded');
+      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(bad),
+             'findings.dat was not loaded');
       // An L taught after the load stays when the load is undone.
       await toWorkbench(page, 'undo');
       await readyToTeach(page, 'L', 'undo');
