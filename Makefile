@@ -98,7 +98,8 @@ clean:
 
 # ---- the web page (hosts/web) --------------------------------------------------
 # `make web` builds the page into $(WEB_BUILD)/site/ (index.html, glyvanta.js,
-# glyvanta.wasm); `make web-serve` serves it on http://127.0.0.1:8000/;
+# glyvanta.wasm, the app manifest, its icons and the service worker sw.js);
+# `make web-serve` serves it on http://127.0.0.1:8000/;
 # `make test-web` runs the browser tests in Debian's Chromium.  The glyph
 # data and the page's key table come from the native build.  Debian's
 # emscripten finds its acorn through NODE_PATH; its system libraries come
@@ -115,9 +116,10 @@ deps-web:
 
 web: deps-web
 	cmake -S . -B $(WEB_BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_TESTS=OFF -DGLYVANTA_WINDOW=OFF $(WERROR) $(CMAKE_FLAGS)
-	cmake --build $(WEB_BUILD)/native -j $(JOBS) --target glyvanta_font_data glyvanta_web_key_table
+	cmake --build $(WEB_BUILD)/native -j $(JOBS) --target glyvanta_font_data glyvanta_web_key_table glyvanta_web_assets
 	$(WEB_ENV) emcmake cmake -S hosts/web -B $(WEB_BUILD) -DGLYVANTA_FONT_DATA=$(abspath $(WEB_BUILD))/native/tools/font_data.cpp \
-		-DGLYVANTA_WEB_KEYS=$(abspath $(WEB_BUILD))/native/tools/web_keys.js $(WERROR)
+		-DGLYVANTA_WEB_KEYS=$(abspath $(WEB_BUILD))/native/tools/web_keys.js \
+		-DGLYVANTA_WEB_ASSETS=$(abspath $(WEB_BUILD))/native/tools/desktop/web $(WERROR)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web

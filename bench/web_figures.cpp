@@ -18,6 +18,8 @@ const char* const row_names[] = {
     "Recognition, 32,767 records, in the page (pauses left out)",
     "Web page at rest on the menu, renderer's processor time",
     "Web page at rest on the workbench, renderer's processor time",
+    "Web page: second open, network off (service worker), to first frame",
+    "Web page: Teach's write to the record stored (IndexedDB)",
 };
 
 std::string kib(double bytes) { return format("%.1f KiB", bytes / 1024.0); }
@@ -44,7 +46,7 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     char name[64];
     double value = 0;
     while (std::fscanf(output, "%63s %lf", name, &value) == 2) figures[name] = value;
-    if (pclose(output) != 0 || figures.size() < 9) return web_rows_left_out("not measured (tests/web/bench.js failed)");
+    if (pclose(output) != 0 || figures.size() < 11) return web_rows_left_out("not measured (tests/web/bench.js failed)");
 
     std::vector<Row> rows;
     rows.push_back(Row{row_names[0], format("%.0f ms", figures["first_frame_ms"]), "", "", "", std::nullopt});
@@ -63,6 +65,12 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
         const double share = figures[key];
         rows.push_back(Row{row_names[row], format("%.1f %% of a core", 100 * share), over, "", "≤ 2 %", share <= 0.02});
     }
+    const double offline_ms = figures["offline_first_frame_ms"];
+    const std::string first_open = format("%.0f ms", figures["first_frame_ms"]) + " first open";
+    rows.push_back(Row{row_names[6], format("%.0f ms", offline_ms), first_open, "", "≤ 100 ms", offline_ms <= 100});
+    const double stored_ms = figures["teach_stored_ms"];
+    rows.push_back(Row{row_names[7], format("%.1f ms", stored_ms), "", "",
+                       "≤ 100 ms (the success message's first 100 ms)", stored_ms <= 100});
     return rows;
 #else
     (void)site;

@@ -120,6 +120,14 @@ void end_if_quit_asked() {
     if (console().host) platform::host().end_if_quit_asked();
 }
 
+void file_opening(const char* name, bool appending) {
+    if (console().host) platform::host().file_opening(name, appending);
+}
+
+void file_closed() {
+    if (console().host) platform::host().file_closed();
+}
+
 int kbhit() {
     platform::host().pump();
     const bool ready = key_ready();

@@ -58,9 +58,10 @@ bool& mouse_driver_installed();
 // Writes the framebuffer, mapped through the palette and the background
 // colour, to a PNG file.  Returns false when the file cannot be written.
 bool write_png(const char* path);
-// The same for the rectangle of `width` × `height` pixels at (`left`, `top`);
-// false also when the rectangle leaves the screen.
-bool write_png(const char* path, int left, int top, int width, int height);
+// The same for the rectangle of `width` × `height` pixels at (`left`, `top`),
+// each pixel as `scale` × `scale` pixels of the picture; false also when the
+// rectangle leaves the screen.
+bool write_png(const char* path, int left, int top, int width, int height, int scale = 1);
 // A picture of colour indices of one's own, `width` × `height`, row-major,
 // through the palette alone (index 0 black): one larger than the screen.
 bool write_png(const char* path, const std::uint8_t* indices, int width, int height);

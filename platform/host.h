@@ -51,6 +51,16 @@ public:
     // handled: when the user has asked the program to close, ends it as the
     // close button does in a pause.  Cheap enough for every block.
     virtual void end_if_quit_asked() {}
+    // Around each opening of one of the program's data files (name bare, in
+    // the current directory): before the open, a host whose files are kept
+    // elsewhere brings the file here as it stands there, and for an append
+    // holds it for this program alone; once no data file is open any more,
+    // it keeps there what was appended and lets go of the file.
+    virtual void file_opening(const char* name, bool appending) {
+        (void)name;
+        (void)appending;
+    }
+    virtual void file_closed() {}
     // The pointer device now.
     virtual PointerSample pointer() = 0;
     // Whether the program waits for a key: told when its keyboard polls find

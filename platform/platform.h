@@ -90,6 +90,12 @@ void end_if_quit_asked();
 // host reads nothing out; the picture never changes.
 void announce_screen(const char* name);
 void announce(const char* text);
+// Before the program opens one of its data files and after it has closed one
+// (or failed to open it): where the host keeps the files elsewhere, it brings
+// the file up to date first and keeps what was appended afterwards.  Nothing
+// where no host is installed.
+void file_opening(const char* name, bool appending);
+void file_closed();
 int rand();
 int printf(const char* format, ...) GLYVANTA_PRINTF_FORMAT;
 [[noreturn]] void exit(int status);

@@ -50,13 +50,13 @@ bool write_rgb_png(const char* path, int width, int height, Colour colour) {
 
 }  // namespace
 
-bool write_png(const char* path, int left, int top, int width, int height) {
+bool write_png(const char* path, int left, int top, int width, int height, int scale) {
     if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > screen_width ||
-        top + height > screen_height)
+        top + height > screen_height || scale < 1 || scale > 8)
         return false;
     const std::uint8_t* pixels = framebuffer();
-    return write_rgb_png(path, width, height, [&](int x, int y) {
-        return shown_colour(pixels[(top + y) * screen_width + left + x]);
+    return write_rgb_png(path, width * scale, height * scale, [&](int x, int y) {
+        return shown_colour(pixels[(top + y / scale) * screen_width + left + x / scale]);
     });
 }
 

@@ -25,24 +25,40 @@ std::FILE* opened_unbuffered(std::FILE* stream) {
     return nullptr;
 }
 
+// A stream that did not open is over for the host as a closed one is; errno
+// still says why it did not open.
+std::FILE* opened_or_over(std::FILE* stream) {
+    if (stream) return stream;
+    const int error = errno;
+    file_closed();
+    errno = error;
+    return nullptr;
+}
+
 }  // namespace
 
-std::FILE* open_for_append(const char* name) { return opened_unbuffered(std::fopen(name, "a+b")); }
+std::FILE* open_for_append(const char* name) {
+    file_opening(name, true);
+    return opened_or_over(opened_unbuffered(std::fopen(name, "a+b")));
+}
 
 std::FILE* open_for_reading(const char* name) {
+    file_opening(name, false);
     // Opening a FIFO to read waits for a writer, perhaps for ever: it is
     // refused before it is opened.
     std::error_code error;
     if (std::filesystem::status(name, error).type() == std::filesystem::file_type::fifo) {
         errno = ESPIPE;
-        return nullptr;
+        return opened_or_over(nullptr);
     }
-    return opened_unbuffered(std::fopen(name, "rb"));
+    return opened_or_over(opened_unbuffered(std::fopen(name, "rb")));
 }
 
 void close_stream(std::FILE*& stream) {
-    if (stream) std::fclose(stream);
+    if (!stream) return;
+    std::fclose(stream);
     stream = nullptr;
+    file_closed();
 }
 
 // ---- TextReader -----------------------------------------------------------------

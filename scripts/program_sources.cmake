@@ -54,6 +54,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/eval.cpp
   ${glyvanta_root}/dbtool/eval_command.cpp
   ${glyvanta_root}/dbtool/list.cpp
+  ${glyvanta_root}/dbtool/load_check.cpp
   ${glyvanta_root}/dbtool/rank.cpp
   ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot.cpp

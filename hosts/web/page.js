@@ -1,16 +1,15 @@
-// The page's side of the web host: the canvas, the pointer handed to the
-// program in order, the console panel, the files in IndexedDB and the
-// page's buttons.  Runs before the program's own module code, after the key
-// table and before keys.js, touch.js, announce.js and menu.js, which build
-// on what it hands them in Module.glyvanta.
+// The page's side of the web host: the canvas, the page's input handed to
+// the program in order, the console panel and the page's buttons (the files
+// are storage.js's).  Runs before the program's own module code, after the
+// key table and before storage.js, loads.js, offline.js, keys.js, touch.js,
+// announce.js and menu.js, which build on what it hands them in
+// Module.glyvanta.
 (function () {
   'use strict';
   const page = {};
   Module.glyvanta = page;
   const $ = (id) => document.getElementById(id);
   const width = 640, height = 480;
-  const folder = '/glyvanta';
-  const files = ['DataBase.dat', 'UserData.dat'];
 
   // ---- waiting ------------------------------------------------------------
   // A turn for the page through a message channel costs far less than a
@@ -216,51 +215,7 @@
   Module.printErr = (line) => console.warn(line);
 
   // ---- files ------------------------------------------------------------------
-  let changed = false;
-  let syncing = Promise.resolve();
-  page.filesChanged = () => changed;
-  // Writes the working folder through to IndexedDB; one synchronisation at a time.
-  page.syncFiles = () => {
-    changed = false;
-    syncing = syncing.then(() => new Promise((resolve) => {
-      FS.syncfs(false, (error) => {
-        if (error) console.warn('GLYVANTA: the files could not be saved', error);
-        resolve();
-      });
-    }));
-    return syncing;
-  };
-  const openFiles = () => FS.streams.filter((s) => s && s.path && s.path.startsWith(folder + '/')).length;
-  // A replacement waits until the program has no file open.
-  let pendingChange = null;
-  const applyPendingChange = () => {
-    if (!pendingChange || openFiles() > 0) return;
-    const change = pendingChange;
-    pendingChange = null;
-    change();
-    page.syncFiles().then(() => status(change.done));
-  };
-  const hookFiles = () => {
-    const moment = () => ({ at: performance.now(), waited: stats.waitedMs });
-    const open = FS.open;
-    FS.open = (...args) => {
-      const stream = open(...args);
-      if (stream.path === pathOf(files[0])) stats.database.opened = moment();
-      return stream;
-    };
-    const close = FS.close;
-    FS.close = (stream) => {
-      if (stream.path === pathOf(files[0])) stats.database.closed = moment();
-      const writing = (stream.flags & 3) !== 0;
-      const result = close(stream);
-      if (writing && stream.path && stream.path.startsWith(folder + '/')) changed = true;
-      applyPendingChange();
-      return result;
-    };
-  };
-  const pathOf = (name) => folder + '/' + name;
-  const exists = (name) => FS.analyzePath(pathOf(name)).exists;
-
+  // The files themselves are storage.js's; loads and Start over are loads.js's.
   // A status line stays a few seconds.
   let statusTimer = 0;
   const status = (text) => {
@@ -268,6 +223,7 @@
     clearTimeout(statusTimer);
     if (text) statusTimer = setTimeout(() => { $('status').textContent = ''; }, 6000);
   };
+  page.status = status;
   const download = (blob, name) => {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
@@ -277,21 +233,7 @@
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   };
-  const downloadFile = (name) => {
-    if (!exists(name)) { status('There is no ' + name + ' yet.'); return; }
-    download(new Blob([FS.readFile(pathOf(name))], { type: 'application/octet-stream' }), name);
-  };
-  const change = (what, done) => { what.done = done; pendingChange = what; applyPendingChange(); };
-  const loadDatabase = async (file) => {
-    if (!file) return;
-    if (!confirm('Replace the templates with ' + file.name + '?')) return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    change(() => FS.writeFile(pathOf(files[0]), bytes), 'DataBase.dat loaded from ' + file.name + '.');
-  };
-  const startOver = () => {
-    if (!confirm('Delete DataBase.dat and UserData.dat?')) return;
-    change(() => { for (const name of files) if (exists(name)) FS.unlink(pathOf(name)); }, 'Both files deleted.');
-  };
+  page.download = download;
 
   // The screen without the pointer, as GLYVANTA-0001.png, ... counted within the page.
   page.screenshot = () => {
@@ -322,17 +264,6 @@
     document.addEventListener('keydown', () => page.ended(1), { once: true });
   };
 
-  Module.preRun = (Module.preRun || []).concat([() => {
-    FS.mkdir(folder);
-    FS.mount(IDBFS, {}, folder);
-    FS.chdir(folder);
-    hookFiles();
-    addRunDependency('glyvanta-files');
-    FS.syncfs(true, (error) => {
-      if (error) console.warn('GLYVANTA: the saved files could not be read', error);
-      removeRunDependency('glyvanta-files');
-    });
-  }]);
   Module.onRuntimeInitialized = () => fit();
   Module.onAbort = (what) => page.consoleWrite('\n' + what + '\n');
 
@@ -345,14 +276,6 @@
     screen.addEventListener('contextmenu', (event) => event.preventDefault());
     $('fullscreen').addEventListener('click', toggleFullScreen);
     $('screenshot').addEventListener('click', () => page.screenshot());
-    $('download-db').addEventListener('click', () => downloadFile(files[0]));
-    $('download-user').addEventListener('click', () => downloadFile(files[1]));
-    $('load-db').addEventListener('click', () => $('load-file').click());
-    $('load-file').addEventListener('change', (event) => {
-      loadDatabase(event.target.files[0]);
-      event.target.value = '';
-    });
-    $('start-over').addEventListener('click', startOver);
     $('start-again').addEventListener('click', () => location.reload());
     screen.focus();
     // The stage changes size with the page and with what shows around it.

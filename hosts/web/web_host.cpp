@@ -42,12 +42,15 @@ EM_JS(void, page_ended, (int status), { Module.glyvanta.ended(status); });
 EM_JS(void, page_key_wait, (int waiting), { Module.glyvanta.keyWait(!!waiting); });
 EM_JS(void, page_announce, (const char* text, int length, int screen),
       { Module.glyvanta.announce(UTF8ToString(text, length), !!screen); });
-EM_JS(int, page_files_changed, (), { return Module.glyvanta.filesChanged() ? 1 : 0; });
 // Waits `ms` milliseconds, or less: until input comes when `on_input`, until
 // the next display frame when `on_frame`.  0 only gives the page its turn.
 EM_ASYNC_JS(void, page_wait, (double ms, int on_input, int on_frame),
             { await Module.glyvanta.wait(ms, on_input, on_frame); });
-EM_ASYNC_JS(void, page_sync_files, (), { await Module.glyvanta.syncFiles(); });
+// The stored files (hosts/web/storage.js): a file brought from storage
+// before the program opens it, what it appended kept once it is closed.
+EM_ASYNC_JS(void, page_file_opening, (const char* name, int appending),
+            { await Module.glyvanta.files.opening(UTF8ToString(name), !!appending); });
+EM_ASYNC_JS(void, page_file_closed, (), { await Module.glyvanta.files.closed(); });
 EM_ASYNC_JS(int, page_console_key, (), { return await Module.glyvanta.consoleKey(); });
 // The program has ended: it stays suspended until the page is left or reloaded.
 EM_ASYNC_JS(void, page_halt, (), { await new Promise(() => {}); });
@@ -86,7 +89,6 @@ std::uint64_t WebHost::now_ms() { return static_cast<std::uint64_t>(emscripten_g
 // ---- waiting --------------------------------------------------------------------
 
 void WebHost::step(bool stop_at_button) {
-    if (page_files_changed()) page_sync_files();
     idle_poll_ = !take_events(stop_at_button);
     present_if_due();
 }
@@ -179,6 +181,12 @@ void WebHost::announce(std::string_view text, bool screen) {
     page_announce(text.data(), static_cast<int>(text.size()), screen ? 1 : 0);
 }
 
+// ---- files ----------------------------------------------------------------------
+
+void WebHost::file_opening(const char* name, bool appending) { page_file_opening(name, appending ? 1 : 0); }
+
+void WebHost::file_closed() { page_file_closed(); }
+
 // ---- console --------------------------------------------------------------------
 
 void WebHost::console_write(std::string_view text) {
@@ -187,13 +195,11 @@ void WebHost::console_write(std::string_view text) {
 
 // A key typed on the page while there is no display.
 int WebHost::console_read_key() {
-    if (page_files_changed()) page_sync_files();
     return page_console_key();
 }
 
 void WebHost::end_program(int status) {
     std::fflush(nullptr);
-    page_sync_files();
     graphics_ = false;
     key_wait(false);
     page_ended(status);

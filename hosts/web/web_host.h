@@ -1,6 +1,7 @@
 // The browser host: the program's screen on the page's canvas, the page's
 // mouse, pen, touch and keys as its mouse driver and keyboard, the panel
-// under the canvas as its console, and the browser's IndexedDB as its disk.
+// under the canvas as its console, and the files the page stores in the
+// browser (hosts/web/storage.js) as its disk.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ public:
     void pump() override;
     void wait_input(std::uint32_t max_ms) override;
     void poll_tick() override;
+    void file_opening(const char* name, bool appending) override;
+    void file_closed() override;
     platform::PointerSample pointer() override { return pointer_; }
     void key_wait(bool waiting) override;
     void announce(std::string_view text, bool screen) override;
@@ -49,8 +52,7 @@ private:
     // after one that changes the buttons.  Returns whether any was taken.
     bool take_events(bool stop_at_button);
     bool take_event(const PageEvent& event);
-    // What every step does first: the files the program closed made durable,
-    // then the page's events, then the picture.
+    // What every step does: the page's events, then the picture.
     void step(bool stop_at_button = false);
     void present_if_due();
     void present();

@@ -1,6 +1,8 @@
 // The page's figures for make bench: page open to first frame, the sizes of
 // the program's files, recognition over a large database in the page
-// (pauses left out), and the renderer's processor time at rest.  Prints one
+// (pauses left out), the renderer's processor time at rest, and, with the
+// server stopped, the second open (from the service worker) to first frame
+// and the time from Teach's write to the record being stored.  Prints one
 // figure a line, its name and its value.
 //
 //   node tests/web/bench.js SITE_FOLDER EXPECTED_FOLDER DATABASE
@@ -63,6 +65,7 @@ async function restShare(page, browserPid, seconds) {
     figures[name] = { raw: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
   }
   const loaded = loadJourney(path.join(expected, 'loaded'));
+  const journey = loadJourney(path.join(expected, 'journey'));
   const server = await serve(site);
   const browser = await launch();
   try {
@@ -82,6 +85,20 @@ async function restShare(page, browserPid, seconds) {
     const { opened, closed } = await page.evaluate(() => Module.glyvanta.stats.database);
     figures.recognitionMs = closed.at - opened.at - (closed.waited - opened.waited);
     figures.restSeconds = restSeconds;
+
+    // The network off: the page comes from the service worker's cache.
+    if (!(await page.evaluate(() => Module.glyvanta.offline))) throw new Error('the service worker did not start');
+    server.stop();
+    const again = await browser.newPage();
+    await again.goto(server.url);
+    await again.waitForFunction(() => Module.glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
+    figures.offlineFirstFrameMs = await again.evaluate(() => Module.glyvanta.stats.firstFrameMs);
+    // Teach in it: from the record's write to the record stored.
+    await play(again, journey, { to: 1, name: 'bench-teach' });
+    await play(again, journey, { from: 5, to: 10, name: 'bench-teach' });
+    await again.waitForFunction(() => !!Module.glyvanta.stats.database.stored, { timeout: 60000 });
+    const { written, stored } = await again.evaluate(() => Module.glyvanta.stats.database);
+    figures.teachStoredMs = stored.at - written.at;
   } finally {
     await browser.close();
     server.stop();
@@ -92,7 +109,8 @@ async function restShare(page, browserPid, seconds) {
     ['js_raw_bytes', figures['glyvanta.js'].raw], ['js_gzipped_bytes', figures['glyvanta.js'].gzipped],
     ['first_frame_ms', figures.firstFrameMs], ['recognition_ms', figures.recognitionMs],
     ['menu_rest_share', figures.menuRest], ['workbench_rest_share', figures.workbenchRest],
-    ['rest_seconds', figures.restSeconds],
+    ['rest_seconds', figures.restSeconds], ['offline_first_frame_ms', figures.offlineFirstFrameMs],
+    ['teach_stored_ms', figures.teachStoredMs],
   ];
   process.stdout.write(lines.map(([name, value]) => `${name} ${value}\n`).join(''));
 })().catch((error) => {

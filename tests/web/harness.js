@@ -58,9 +58,11 @@ async function launch(options = {}) {
 
 // A page of the browser that downloads into `folder`.  page.downloaded(name)
 // resolves to the file's path once Chromium says the download of `name` is
-// complete (the file exists, empty, before that).
-async function openPage(browser, url, folder) {
+// complete (the file exists, empty, before that).  `script`, when given, runs
+// in the page before any of the page's own.
+async function openPage(browser, url, folder, script) {
   const page = await browser.newPage();
+  if (script) await page.evaluateOnNewDocument(script);
   if (folder) {
     const session = await page.createCDPSession();
     const names = new Map();

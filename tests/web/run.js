@@ -279,6 +279,8 @@ for (const [lacking, reason, remove] of [
 }
 
 require('./devices').register({ test, withPage, assert, journey, keep });
+require('./files_tests')({ test, withPage, download, assert, assertRecords, journey, keep, site, work,
+                          url: () => server.url });
 
 let server;
 (async () => {

@@ -1,6 +1,7 @@
 // Draws GLYVANTA's desktop icon with the program's own drawing on the
 // headless host: a raised bevelled button, as on every screen of the program,
-// carrying an embossed triplex G; writes it as a square PNG.
+// carrying an embossed triplex G; writes it as a square PNG.  A size larger
+// than the screen is drawn at half the size, each pixel doubled.
 //
 //   glyvanta_make_icon SIZE OUT.png
 #include <algorithm>
@@ -91,16 +92,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int size = std::atoi(argv[1]);
-    if (size < 16 || size > platform::screen_height) {
-        std::fprintf(stderr, "%s: the size must be 16 ... %d\n", argv[0], platform::screen_height);
+    const int largest = 2 * platform::screen_height;
+    if (size < 16 || size > largest || (size > platform::screen_height && size % 2 != 0)) {
+        std::fprintf(stderr, "%s: the size must be 16 ... %d, and even above %d\n", argv[0], largest,
+                     platform::screen_height);
         return 2;
     }
+    const int scale = size > platform::screen_height ? 2 : 1;
+    const int drawn = size / scale;
     headless::HeadlessHost host;
     platform::install_host(&host);
     platform::reset();
     init_graph();
-    draw_icon(size);
-    if (!platform::write_png(argv[2], 0, 0, size, size)) {
+    draw_icon(drawn);
+    if (!platform::write_png(argv[2], 0, 0, drawn, drawn, scale)) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
         return 1;
     }

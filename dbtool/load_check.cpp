@@ -1,0 +1,131 @@
+// The check before a load: what would make the loaded file lose records, then
+// the findings of glyvanta-db check.
+#include "dbtool/load_check.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "recog/database.h"
+#include "dbtool/database_check.h"
+
+namespace glyvanta::dbtool {
+
+namespace {
+
+// The offset of the first byte that hides what stands behind it, from
+// recognition and from every record taught later: 0x1A ends the data, 0xFF
+// ends the count of records.  -1 when there is none.
+bool first_hiding_byte(std::FILE* stream, std::int64_t& offset, unsigned char& byte) {
+    offset = -1;
+    if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
+    unsigned char chunk[32 * 1024];
+    std::int64_t at = 0;
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, stream);
+        for (std::size_t k = 0; k < got; ++k)
+            if (chunk[k] == end_of_text || chunk[k] == count_end) {
+                offset = at + static_cast<std::int64_t>(k);
+                byte = chunk[k];
+                return true;
+            }
+        at += static_cast<std::int64_t>(got);
+        if (got < sizeof chunk) return !std::ferror(stream);
+    }
+}
+
+// The records of the file that a reader finds whole.
+bool whole_records(std::FILE* stream, std::uint64_t& whole) {
+    whole = 0;
+    if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
+    TextReader in(stream);
+    TemplateRecord record;
+    while (!in.at_end()) {
+        read_record(in, record);
+        if (record.characters == record_text_length) ++whole;
+    }
+    return !std::ferror(stream);
+}
+
+void refuse(LoadCheck& result, std::string reason) {
+    result.verdict = LoadCheck::Verdict::refuse;
+    result.reason = std::move(reason);
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+bool check_before_loading(std::FILE* stream, LoadCheck& result) {
+    result = LoadCheck{};
+    std::int64_t hiding = -1;
+    unsigned char byte = 0;
+    if (!first_hiding_byte(stream, hiding, byte)) return false;
+    // Refused at once: the check's findings of such a file would only take time.
+    if (hiding >= 0) {
+        refuse(result, "it holds the byte " + describe_byte(byte) + " at offset " + std::to_string(hiding) +
+                           ", which would hide from recognition every record behind it, also every one taught later");
+        return true;
+    }
+    std::uint64_t whole = 0;
+    if (!whole_records(stream, whole)) return false;
+    if (whole == 0) {
+        refuse(result, "it holds no whole template record");
+        return true;
+    }
+    if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
+    DatabaseCheck check;
+    const bool read = check_database(stream, check, [&](const DatabaseFinding& finding) {
+        if (result.first_findings.size() < shown_findings)
+            result.first_findings.push_back("offset " + std::to_string(finding.offset) + ": " + finding.text);
+    });
+    if (!read) return false;
+    result.records = check.records;
+    result.findings = check.findings;
+    if (check.findings > 0) result.verdict = LoadCheck::Verdict::confirm;
+    return true;
+}
+
+std::string load_check_json(const LoadCheck& check) {
+    const char* verdicts[] = {"fine", "confirm", "refuse"};
+    std::string json = "{\"verdict\":" + quoted(verdicts[static_cast<int>(check.verdict)]) +
+                       ",\"reason\":" + quoted(check.reason) + ",\"records\":" + std::to_string(check.records) +
+                       ",\"findings\":" + std::to_string(check.findings) + ",\"first\":[";
+    for (std::size_t k = 0; k < check.first_findings.size(); ++k)
+        json += (k ? "," : "") + quoted(check.first_findings[k]);
+    return json + "]}";
+}
+
+}  // namespace glyvanta::dbtool
+
+extern "C" const char* glyvanta_check_load(const unsigned char* bytes, std::size_t length) {
+    using glyvanta::dbtool::LoadCheck;
+    static std::string json;
+    LoadCheck check;
+    std::FILE* file = std::tmpfile();
+    const bool written =
+        file && (length == 0 || std::fwrite(bytes, 1, length, file) == length) && std::fflush(file) == 0;
+    if (!written || !glyvanta::dbtool::check_before_loading(file, check)) {
+        check = LoadCheck{};
+        check.verdict = LoadCheck::Verdict::refuse;
+        check.reason = std::string("it could not be read: ") + std::strerror(errno);
+    }
+    if (file) std::fclose(file);
+    json = glyvanta::dbtool::load_check_json(check);
+    return json.c_str();
+}
