@@ -236,7 +236,10 @@ void WindowHost::pause(std::uint32_t ms) {
         present_if_due();
         const std::uint64_t now = now_ms();
         if (now >= deadline) break;
-        wait_event(static_cast<std::uint32_t>(deadline - now));
+        // A pause waits in slices no longer than the longest rest: SIGINT or
+        // SIGTERM landing between SDL's look at its signals and its wait
+        // would otherwise be seen only at the end of a pause of seconds.
+        wait_event(static_cast<std::uint32_t>(std::min<std::uint64_t>(deadline - now, wakeable_rest_top_us / 1000)));
     }
 }
 
