@@ -28,7 +28,8 @@ void draw_in_teach_area() {
     const Rect scan = teach_scan();
     for (std::int16_t py = scan.top; py <= scan.bottom; ++py)
         for (std::int16_t px = scan.left; px <= scan.right; ++px) {
-            const bool ink = (px - scan.left < 12 && py - scan.top > 10) || (scan.bottom - py < 12 && px - scan.left > 10);
+            const bool ink = (px - scan.left < 12 && py - scan.top > 10) ||
+                             (scan.bottom - py < 12 && px - scan.left > 10);
             putpixel(px, py, ink ? ink_colour : area_colour);
         }
     teached_char = 'L';
@@ -115,8 +116,13 @@ std::vector<Row> append_rows(const Results& results, const AppendFolders& folder
     };
     std::vector<Row> rows;
     for (const auto& [place, dir] : {std::pair{"disk", folders.disk}, std::pair{"tmpfs", folders.tmpfs}}) {
-        Row row{std::string("Teach, locked and synced, 1,000 records, on ") + (std::string(place) == "disk" ? "the disk" : "tmpfs"),
-                "", "", "", "< 50 ms", std::nullopt};
+        Row row{std::string("Teach, locked and synced, 1,000 records, on ") +
+                    (std::string(place) == "disk" ? "the disk" : "tmpfs"),
+                "",
+                "",
+                "",
+                "< 50 ms",
+                std::nullopt};
         if (dir.empty()) {
             row.measured = "left out (mounting a tmpfs needs root)";
             rows.push_back(row);

@@ -87,8 +87,12 @@ std::vector<Row> eval_rows(const Results& results, const EvalPeaks& peaks) {
     const unsigned cores = std::thread::hardware_concurrency();
     for (int records : {small_database, large_database}) {
         const std::string n = std::to_string(records);
-        Row row{"glyvanta-db eval, " + records_name(records) + " records (" + std::to_string(cores) + " cores)", "",
-                "", "", records == large_database ? "≤ 1 s" : "", std::nullopt};
+        Row row{"glyvanta-db eval, " + records_name(records) + " records (" + std::to_string(cores) + " cores)",
+                "",
+                "",
+                "",
+                records == large_database ? "≤ 1 s" : "",
+                std::nullopt};
         // Google Benchmark names a figure measured in real time so.
         const auto eval_s = results.seconds.find("eval/" + n + "/real_time");
         const auto floor_s = results.seconds.find("read_once/" + n);

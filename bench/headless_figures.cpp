@@ -132,7 +132,11 @@ std::vector<Row> headless_rows(const Results& results, const std::map<int, long>
         const std::string n = size_name(records);
         Row row{"Recognition, " + (records == small_database ? std::string("1,000") : std::string("32,767")) +
                     " records",
-                "", "", "", records == large_database ? "≤ 2 × floor" : "", std::nullopt};
+                "",
+                "",
+                "",
+                records == large_database ? "≤ 2 × floor" : "",
+                std::nullopt};
         auto program = seconds("recognition/" + n);
         auto floor = seconds("floor/" + n);
         if (program && floor) {
@@ -146,8 +150,8 @@ std::vector<Row> headless_rows(const Results& results, const std::map<int, long>
     }
 
     {
-        Row row{"Peak resident memory, program that recognises once", "", "", "",
-                "no growth (≤ +256 KiB)", std::nullopt};
+        Row row{
+            "Peak resident memory, program that recognises once", "", "", "", "no growth (≤ +256 KiB)", std::nullopt};
         auto small = peaks.find(small_database), large = peaks.find(large_database);
         if (small != peaks.end() && large != peaks.end() && small->second > 0 && large->second > 0) {
             row.measured = format("%.0f KiB at 32,767 records", static_cast<double>(large->second));

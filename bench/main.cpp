@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     for (Row& row : window ? window_rows() : window_rows_left_out("left out (--no-window)")) rows.push_back(row);
     {
         const auto native = results.seconds.find("recognition/" + std::to_string(large_database));
-        const std::optional<double> native_s =
-            native == results.seconds.end() ? std::nullopt : std::optional<double>(native->second);
+        const std::optional<double> native_s = native == results.seconds.end() ? std::nullopt
+                                                                               : std::optional<double>(native->second);
         for (Row& row : web_site.empty() ? web_rows_left_out("left out (no --web-site=)")
                                          : web_rows(web_site, databases[large_database] / "DataBase.dat", native_s))
             rows.push_back(row);

@@ -35,7 +35,7 @@ void stroke(int x0, int y0, int x1, int y1) {
     const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 2;
     for (int k = 0; k <= steps; ++k)
         stamp_at(static_cast<std::int16_t>(x0 + (x1 - x0) * k / std::max(steps, 1)),
-                    static_cast<std::int16_t>(y0 + (y1 - y0) * k / std::max(steps, 1)));
+                 static_cast<std::int16_t>(y0 + (y1 - y0) * k / std::max(steps, 1)));
 }
 
 }  // namespace

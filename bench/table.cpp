@@ -24,8 +24,7 @@ namespace {
 
 // Display width of UTF-8 text: one column per character.
 std::size_t columns(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
-                                                  [](char c) { return (c & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::string verdict(const Row& row) {
@@ -38,8 +37,7 @@ std::string verdict(const Row& row) {
 void print_table(const std::vector<Row>& rows) {
     const std::vector<std::string> heads = {"Figure", "Measured", "Reference", "Ratio", "Goal", ""};
     auto cells = [](const Row& row) {
-        return std::vector<std::string>{row.figure, row.measured, row.reference, row.ratio, row.goal,
-                                        verdict(row)};
+        return std::vector<std::string>{row.figure, row.measured, row.reference, row.ratio, row.goal, verdict(row)};
     };
     std::vector<std::size_t> width(heads.size());
     for (std::size_t c = 0; c < heads.size(); ++c) width[c] = columns(heads[c]);

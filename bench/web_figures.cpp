@@ -46,7 +46,8 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     char name[64];
     double value = 0;
     while (std::fscanf(output, "%63s %lf", name, &value) == 2) figures[name] = value;
-    if (pclose(output) != 0 || figures.size() < 11) return web_rows_left_out("not measured (tests/web/bench.js failed)");
+    if (pclose(output) != 0 || figures.size() < 11)
+        return web_rows_left_out("not measured (tests/web/bench.js failed)");
 
     std::vector<Row> rows;
     rows.push_back(Row{row_names[0], format("%.0f ms", figures["first_frame_ms"]), "", "", "", std::nullopt});

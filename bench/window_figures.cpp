@@ -44,9 +44,12 @@ std::vector<Row> rest_rows(const std::map<std::string, Rest>& rests, std::option
     std::vector<Row> rows;
     for (const RestingScreen& screen : resting_screens) {
         const std::string span = ", " + std::to_string(screen.seconds) + " s";
-        Row processor{std::string("Processor at rest, ") + screen.title + span, why_not, "", "",
-                      format("≤ %.1f %% of a core", screen.processor_goal), std::nullopt};
-        Row wakeups{std::string("Wake-ups at rest, ") + screen.title + span, why_not, "", "",
+        Row processor{std::string("Processor at rest, ") + screen.title + span, why_not,     "", "",
+                      format("≤ %.1f %% of a core", screen.processor_goal),     std::nullopt};
+        Row wakeups{std::string("Wake-ups at rest, ") + screen.title + span,
+                    why_not,
+                    "",
+                    "",
                     screen.wakeup_goal > 0 ? format("≤ %.0f /s", screen.wakeup_goal) : "its presentations'",
                     std::nullopt};
         const auto found = rests.find(screen.name);
@@ -66,8 +69,12 @@ std::vector<Row> rest_rows(const std::map<std::string, Rest>& rests, std::option
         rows.push_back(processor);
         rows.push_back(wakeups);
     }
-    Row click{"A 5 ms click after 10 s at rest (menu): to the pressed look", why_not, "", "",
-              format("≤ %.1f ms, one refresh", refresh_ms), std::nullopt};
+    Row click{"A 5 ms click after 10 s at rest (menu): to the pressed look",
+              why_not,
+              "",
+              "",
+              format("≤ %.1f ms, one refresh", refresh_ms),
+              std::nullopt};
     if (click_ms) {
         click.measured = format("%.2f ms", *click_ms);
         click.reference = format("one refresh at 60 Hz, %.1f ms", refresh_ms);
@@ -240,8 +247,9 @@ struct FirstFrame {
 // Whether a window's picture holds anything but black.
 bool shows_anything(const WindowReader& reader, Window window) {
     const std::optional<Image> image = reader.read(window);
-    return image && std::any_of(image->pixels.begin(), image->pixels.end(),
-                                [](const platform::Rgb& c) { return c != platform::Rgb{0, 0, 0}; });
+    return image && std::any_of(image->pixels.begin(), image->pixels.end(), [](const platform::Rgb& c) {
+               return c != platform::Rgb{0, 0, 0};
+           });
 }
 
 // The program's viewable top-level window, if it has one yet.

@@ -27,10 +27,10 @@ bool strictly_inside(const Rect& r, std::int16_t px, std::int16_t py);
 
 std::int16_t draw_border();
 std::int16_t display_name();
-std::int16_t button(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                    std::int16_t c1, std::int16_t c2, std::int16_t c3);
-std::int16_t press_button(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                          std::int16_t c1, std::int16_t c2);
+std::int16_t button(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t c1,
+                    std::int16_t c2, std::int16_t c3);
+std::int16_t press_button(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t c1,
+                          std::int16_t c2);
 
 // The bevelled looks over a face: the panel look of the panels and windows,
 // the raised look of a clickable button, and the pressed look of a click

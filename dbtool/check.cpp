@@ -30,16 +30,17 @@ extern const Command check_command{
     .name = "check",
     .usage = "check [FILE]",
     .summary = "everything that differs from what teaching writes",
-    .help = "Reports, each with its byte offset, everything that makes the file differ\n"
-            "from what teaching writes: a record that is not 629 bytes, a line end other\n"
-            "than CR LF, a CR inside a record, a byte 0x1A with data behind it (recognition\n"
-            "never sees that data), a byte 0xFF (it ends the record count early), a last\n"
-            "record cut short, a cell other than \"0\", \"1\" or the zero byte, a separator\n"
-            "other than \"=\", and a record character that is not a letter or a digit.\n"
-            "\n"
-            "Findings are printed in file order as they are found.\n"
-            "\n"
-            "Exit status: 0 when the file is clean, 1 with findings, 2 when it cannot be read.\n",
+    .help =
+        "Reports, each with its byte offset, everything that makes the file differ\n"
+        "from what teaching writes: a record that is not 629 bytes, a line end other\n"
+        "than CR LF, a CR inside a record, a byte 0x1A with data behind it (recognition\n"
+        "never sees that data), a byte 0xFF (it ends the record count early), a last\n"
+        "record cut short, a cell other than \"0\", \"1\" or the zero byte, a separator\n"
+        "other than \"=\", and a record character that is not a letter or a digit.\n"
+        "\n"
+        "Findings are printed in file order as they are found.\n"
+        "\n"
+        "Exit status: 0 when the file is clean, 1 with findings, 2 when it cannot be read.\n",
     .run = run_check,
 };
 

@@ -33,7 +33,8 @@ std::string hidden_records_phrase(std::uint64_t n) {
 
 // Moves a seekable stream to byte `offset`.
 bool seek_to(std::FILE* stream, std::uint64_t offset) {
-    return offset <= static_cast<std::uint64_t>(LONG_MAX) && std::fseek(stream, static_cast<long>(offset), SEEK_SET) == 0;
+    return offset <= static_cast<std::uint64_t>(LONG_MAX) &&
+           std::fseek(stream, static_cast<long>(offset), SEEK_SET) == 0;
 }
 
 // One pass over the file, record after record.  A record's characters are
@@ -137,8 +138,8 @@ private:
         const std::uint64_t length = record_.end - start;
         const std::string name = record_name(result_.records);
         if (got < record_text_length)
-            add(start, name + " is cut short: " + std::to_string(length) + " of " + std::to_string(record_length) +
-                           " bytes");
+            add(start,
+                name + " is cut short: " + std::to_string(length) + " of " + std::to_string(record_length) + " bytes");
         else if (length != record_length)
             add(start, name + " is " + std::to_string(length) + " bytes long, not " + std::to_string(record_length));
 
@@ -147,7 +148,7 @@ private:
         const bool ends_in_lf = full && byte(last) == line_feed;
         // The CR of a CR LF: the byte before the line feed, when no character stood there.
         const std::uint64_t line_end_cr = ends_in_lf && offsets_[last] > offsets_[last - 1] + 1 ? offsets_[last] - 1
-                                                                                                 : nowhere;
+                                                                                                : nowhere;
         std::uint64_t at = start;
         for (std::size_t k = 0; k < got; ++k) {
             report_crs(at, offsets_[k], name, line_end_cr);
@@ -180,8 +181,9 @@ private:
         } else if (k < 2 + cell_count) {
             if (is_cell(c)) return;
             const std::size_t cell = k - 2;
-            add(at, name + ", row " + std::to_string(cell / grid_size + 1) + " column " + std::to_string(cell % grid_size + 1) +
-                        ": cell " + describe_byte(c) + " is not \"0\", \"1\" or the zero byte" + miscount(c, 0));
+            add(at, name + ", row " + std::to_string(cell / grid_size + 1) + " column " +
+                        std::to_string(cell % grid_size + 1) + ": cell " + describe_byte(c) +
+                        " is not \"0\", \"1\" or the zero byte" + miscount(c, 0));
         } else if (c != line_feed) {
             add(at, name + ": its line end is " + describe_byte(c) +
                         ", not CR LF; every record behind it is read out of step");

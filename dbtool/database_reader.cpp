@@ -11,8 +11,9 @@ std::FILE* open_database(const std::string& file) {
     std::FILE* stream = open_for_reading(file.c_str());
     if (stream) return stream;
     if (errno == ESPIPE)
-        throw Failure(file + ": a pipe or another stream that cannot be read again from its start; "
-                             "glyvanta-db reads a database as recognition does, twice: give it the file itself");
+        throw Failure(file +
+                      ": a pipe or another stream that cannot be read again from its start; "
+                      "glyvanta-db reads a database as recognition does, twice: give it the file itself");
     throw Failure(system_error(file));
 }
 

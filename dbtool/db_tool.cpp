@@ -124,8 +124,10 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (is_help(args[0]) || args[0] == "help") {
         const Command* command = args.size() > 1 ? find_command(args[1]) : nullptr;
-        if (command) print_command_help(*command, out);
-        else print_tool_help(out);
+        if (command)
+            print_command_help(*command, out);
+        else
+            print_tool_help(out);
         return status_ok;
     }
     const Command* command = find_command(args[0]);

@@ -79,9 +79,12 @@ void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result)
     if (best.score < 0) return;  // the only record
     result.score = best.score;
     result.winner = static_cast<std::uint32_t>(best.winner + 1);
-    if (best.score < recognition_threshold) result.answer = Answer::no_match;
-    else if (scan.templates.character(best.winner) == result.character) result.answer = Answer::own_character;
-    else result.answer = Answer::other_character;
+    if (best.score < recognition_threshold)
+        result.answer = Answer::no_match;
+    else if (scan.templates.character(best.winner) == result.character)
+        result.answer = Answer::own_character;
+    else
+        result.answer = Answer::other_character;
 }
 
 // The winners for rows `first` … `last` - 1 among all the other records, in
@@ -104,8 +107,8 @@ void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result)
                 const std::uint64_t ink = a[r][w];
                 const std::uint64_t background = a[r][plane_words + w];
                 for (std::size_t l = 0; l < lanes; ++l)
-                    differing[l] += static_cast<std::uint64_t>(
-                        std::popcount((ink ^ block[w * lanes + l]) | (background ^ block[(plane_words + w) * lanes + l])));
+                    differing[l] += static_cast<std::uint64_t>(std::popcount(
+                        (ink ^ block[w * lanes + l]) | (background ^ block[(plane_words + w) * lanes + l])));
             }
             for (std::size_t l = 0; l < lanes; ++l) {
                 const std::size_t j = b * lanes + l;
@@ -138,8 +141,8 @@ using FindWinners = void (*)(const Scan&, std::size_t, std::size_t);
 FindWinners best_find_winners() {
 #ifdef GLYVANTA_EVAL_VARIANTS
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq"))
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vpopcntdq"))
         return find_winners_vector_popcount;
     if (__builtin_cpu_supports("popcnt")) return find_winners_popcount;
 #endif

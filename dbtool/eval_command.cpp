@@ -39,8 +39,8 @@ struct Report {
     std::uint64_t records = 0;
     std::uint64_t percent = 0;
     std::map<unsigned char, CharacterLine> characters;
-    std::vector<Confusion> confusions;  // most frequent first, at most `listed`
-    std::vector<Harm> harmful;          // most wrong wins first, at most `listed`
+    std::vector<Confusion> confusions;     // most frequent first, at most `listed`
+    std::vector<Harm> harmful;             // most wrong wins first, at most `listed`
     std::vector<std::uint32_t> to_remove;  // the harmful ones that win wrongly more often than rightly
 };
 
@@ -117,8 +117,9 @@ std::string numbers_and_ranges(const std::vector<std::uint32_t>& numbers) {
 // safe characters, else in single quotes.  A name that begins with "-" comes
 // after "--".
 std::string shell_word(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                               "0123456789._/+-") == std::string::npos;
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789._/+-") == std::string::npos;
     if (plain) return word;
     std::string quoted = "'";
     for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -147,8 +148,9 @@ void print_text(const Evaluation& evaluation, const Report& report, const std::s
     out << "\ncharacter  records  recognised  no match  most frequent wrong answer\n";
     for (const auto& [character, line] : report.characters) {
         const auto [answer, count] = most_frequent(line.wrong_answers);
-        const std::string wrong =
-            answer < 0 ? "-" : shown_character(static_cast<char>(answer)) + " (" + std::to_string(count) + ")";
+        const std::string wrong = answer < 0
+                                      ? "-"
+                                      : shown_character(static_cast<char>(answer)) + " (" + std::to_string(count) + ")";
         out << format("%-9s  %7llu  %10llu  %8llu  %s\n", shown_character(static_cast<char>(character)).c_str(),
                       static_cast<unsigned long long>(line.records), static_cast<unsigned long long>(line.recognised),
                       static_cast<unsigned long long>(line.no_match), wrong.c_str());
@@ -181,9 +183,12 @@ std::string json_string(const std::string& text) {
     std::string json = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') json += std::string("\\") + c;
-        else if (byte < 0x20 || byte >= 0x7F) json += format("\\u%04x", byte);  // bytes as Latin-1
-        else json += c;
+        if (c == '"' || c == '\\')
+            json += std::string("\\") + c;
+        else if (byte < 0x20 || byte >= 0x7F)
+            json += format("\\u%04x", byte);  // bytes as Latin-1
+        else
+            json += c;
     }
     return json + "\"";
 }
@@ -194,8 +199,7 @@ void print_json(const Evaluation& evaluation, const Report& report, const std::s
     out << "{\"file\": " << json_string(file) << ", \"records\": " << report.records
         << ", \"recognised\": " << evaluation.recognised << ", \"percent\": " << report.percent
         << ", \"no_match\": " << evaluation.no_match << ", \"nothing_to_compare\": " << (report.records == 1 ? 1 : 0)
-        << ", \"threshold\": " << recognition_threshold
-        << ",\n \"left_out\": {\"records\": " << evaluation.left_out()
+        << ", \"threshold\": " << recognition_threshold << ",\n \"left_out\": {\"records\": " << evaluation.left_out()
         << ", \"behind_end_of_data\": " << evaluation.behind_end_of_data
         << ", \"past_count\": " << evaluation.past_count << "},\n \"characters\": [";
     const char* comma = "";
@@ -211,8 +215,8 @@ void print_json(const Evaluation& evaluation, const Report& report, const std::s
     out << "],\n \"confusions\": [";
     comma = "";
     for (const Confusion& c : report.confusions) {
-        out << comma << "\n  {\"character\": " << json_character(c.truth) << ", \"answer\": " << json_character(c.answer)
-            << ", \"records\": " << c.count << "}";
+        out << comma << "\n  {\"character\": " << json_character(c.truth)
+            << ", \"answer\": " << json_character(c.answer) << ", \"records\": " << c.count << "}";
         comma = ",";
     }
     out << "],\n \"harmful\": [";
@@ -235,8 +239,10 @@ void print_json(const Evaluation& evaluation, const Report& report, const std::s
 int run_eval(const Invocation& call, std::ostream& out, std::ostream&) {
     const Evaluation evaluation = evaluate_file(call.file);
     const Report report = report_of(evaluation);
-    if (call.has("--json")) print_json(evaluation, report, call.file, out);
-    else print_text(evaluation, report, call.file, out);
+    if (call.has("--json"))
+        print_json(evaluation, report, call.file, out);
+    else
+        print_text(evaluation, report, call.file, out);
     return status_ok;
 }
 
@@ -248,23 +254,24 @@ extern const Command eval_command{
     .name = "eval",
     .usage = "eval [--json] [FILE]",
     .summary = "how well the records recognise each other",
-    .help = "Recognises each record against all the other records, exactly as Recognize\n"
-            "scores a drawing: its 625 cells as stored, zero bytes included, against each\n"
-            "other record's in file order; the score is the per cent of equal cells,\n"
-            "truncated, and the first record with the highest score wins.  A record is\n"
-            "recognised when that score is at least 60 and the winner's character is its\n"
-            "own (upper and lower case apart).  Records that recognition never sees\n"
-            "(behind a byte 0x1A, or past the record count that a byte 0xFF ends) are\n"
-            "left out and counted.\n"
-            "\n"
-            "The first line is \"recognised as their own character: N of M records (P %)\",\n"
-            "P truncated.  Then: the records with no match (best score below 60), a table\n"
-            "per character (records, recognised, no match, the most frequent wrong\n"
-            "answer), the ten most frequent confusions, the records that win wrongly for\n"
-            "others most often (with their wrong and right wins), and a remove command\n"
-            "for those among them that win wrongly more often than rightly.\n"
-            "\n"
-            "  --json   print the same as one JSON object.\n",
+    .help =
+        "Recognises each record against all the other records, exactly as Recognize\n"
+        "scores a drawing: its 625 cells as stored, zero bytes included, against each\n"
+        "other record's in file order; the score is the per cent of equal cells,\n"
+        "truncated, and the first record with the highest score wins.  A record is\n"
+        "recognised when that score is at least 60 and the winner's character is its\n"
+        "own (upper and lower case apart).  Records that recognition never sees\n"
+        "(behind a byte 0x1A, or past the record count that a byte 0xFF ends) are\n"
+        "left out and counted.\n"
+        "\n"
+        "The first line is \"recognised as their own character: N of M records (P %)\",\n"
+        "P truncated.  Then: the records with no match (best score below 60), a table\n"
+        "per character (records, recognised, no match, the most frequent wrong\n"
+        "answer), the ten most frequent confusions, the records that win wrongly for\n"
+        "others most often (with their wrong and right wins), and a remove command\n"
+        "for those among them that win wrongly more often than rightly.\n"
+        "\n"
+        "  --json   print the same as one JSON object.\n",
     .options = eval_options,
     .run = run_eval,
 };

@@ -17,10 +17,14 @@ CellCounts count_cells(const TemplateRecord& record) {
     CellCounts counts;
     for (std::size_t k = 0; k < cell_count; ++k) {
         const char cell = record.cells()[k];
-        if (cell == '1') ++counts.ink;
-        else if (cell == '0') ++counts.background;
-        else if (cell == 0) ++counts.unreached;
-        else ++counts.other;
+        if (cell == '1')
+            ++counts.ink;
+        else if (cell == '0')
+            ++counts.background;
+        else if (cell == 0)
+            ++counts.unreached;
+        else
+            ++counts.other;
     }
     return counts;
 }
@@ -47,10 +51,11 @@ extern const Command list_command{
     .name = "list",
     .usage = "list [FILE]",
     .summary = "one line per record: its character, cells and offset",
-    .help = "Lists the records as recognition sees them, in file order: the record's\n"
-            "number, its character, how many of its 625 cells are ink (\"1\"),\n"
-            "background (\"0\"), unreached (the zero byte, cells no capture reached) or\n"
-            "anything else, and the byte offset in the file where it begins.\n",
+    .help =
+        "Lists the records as recognition sees them, in file order: the record's\n"
+        "number, its character, how many of its 625 cells are ink (\"1\"),\n"
+        "background (\"0\"), unreached (the zero byte, cells no capture reached) or\n"
+        "anything else, and the byte offset in the file where it begins.\n",
     .run = run_list,
 };
 

@@ -118,8 +118,8 @@ extern "C" const char* glyvanta_check_load(const unsigned char* bytes, std::size
     static std::string json;
     LoadCheck check;
     std::FILE* file = std::tmpfile();
-    const bool written =
-        file && (length == 0 || std::fwrite(bytes, 1, length, file) == length) && std::fflush(file) == 0;
+    const bool written = file && (length == 0 || std::fwrite(bytes, 1, length, file) == length) &&
+                         std::fflush(file) == 0;
     if (!written || !glyvanta::dbtool::check_before_loading(file, check)) {
         check = LoadCheck{};
         check.verdict = LoadCheck::Verdict::refuse;

@@ -31,8 +31,7 @@ void capture_draw_area(const std::string& screenshot, std::ostream& err) {
     reset_workbench_state();
     const ScreenshotLoad load = load_screenshot(screenshot);
     if (!load.error.empty()) throw Failure(load.error);
-    if (load.unmatched > 0)
-    {
+    if (load.unmatched > 0) {
         const bool one = load.unmatched == 1;
         err << "glyvanta-db: warning: " << load.unmatched << (one ? " pixel of " : " pixels of ") << screenshot
             << (one ? " shows no colour of the palette; it counts" : " show no colour of the palette; they count")
@@ -46,7 +45,8 @@ int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
     const std::string& screenshot = call.operands[0];
     Database database(call.file);
     capture_draw_area(screenshot, err);
-    if (database.count() == 0) throw Failure(call.file + ": holds no record (Recognize says \"" + database_empty_text + "\")");
+    if (database.count() == 0)
+        throw Failure(call.file + ": holds no record (Recognize says \"" + database_empty_text + "\")");
     // The best so far, best first; a record ranks above those of its score
     // that came before it only when it scores more.
     std::vector<Score> scores;
@@ -73,8 +73,8 @@ int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
         out << "Recognize shows \"" << recognized_text << shown_character(best.character) << "\" and \""
             << percentage_text << best.score << "\"\n";
     else
-        out << "Recognize shows \"" << unrecognised_text << "\": the best score, " << best.score
-            << ", is below " << recognition_threshold << "\n";
+        out << "Recognize shows \"" << unrecognised_text << "\": the best score, " << best.score << ", is below "
+            << recognition_threshold << "\n";
     return status_ok;
 }
 
@@ -84,12 +84,13 @@ extern const Command rank_command{
     .name = "rank",
     .usage = "rank SCREENSHOT.png [FILE]",
     .summary = "the five records nearest a drawing",
-    .help = "Takes a 640 x 480 screenshot of the workbench (as PrtSc saves it), captures\n"
-            "its draw area exactly as Recognize does, starting from a glyph matrix of zero\n"
-            "bytes as the program's first capture after its start does, and prints the\n"
-            "five best records with their scores, best first; equal scores in file order.\n"
-            "A later capture in the program also keeps the cells that earlier captures\n"
-            "reached and this one does not, which a screenshot cannot show.\n",
+    .help =
+        "Takes a 640 x 480 screenshot of the workbench (as PrtSc saves it), captures\n"
+        "its draw area exactly as Recognize does, starting from a glyph matrix of zero\n"
+        "bytes as the program's first capture after its start does, and prints the\n"
+        "five best records with their scores, best first; equal scores in file order.\n"
+        "A later capture in the program also keeps the cells that earlier captures\n"
+        "reached and this one does not, which a screenshot cannot show.\n",
     .operands = 1,
     .run = run_rank,
 };

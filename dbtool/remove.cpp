@@ -107,7 +107,8 @@ void replace_with(const std::string& file, const std::string& bytes, const Locke
             if (meanwhile) meanwhile();
             locked->check_unchanged();
         };
-    write_whole(file, [&](const std::string& name) { return write_bytes(name, bytes); }, how);
+    write_whole(
+        file, [&](const std::string& name) { return write_bytes(name, bytes); }, how);
 }
 
 // A number of a record, as list shows it.
@@ -195,7 +196,8 @@ int restore_backup(const std::string& file, std::ostream& out) {
     const std::string backup = written_file(file).string() + ".bak";
     std::error_code error;
     const fs::file_status status = fs::status(backup, error);
-    if (!fs::exists(status)) throw std::runtime_error(backup + ": no backup to restore from (" + std::strerror(ENOENT) + ")");
+    if (!fs::exists(status))
+        throw std::runtime_error(backup + ": no backup to restore from (" + std::strerror(ENOENT) + ")");
     if (status.type() != fs::file_type::regular)
         throw std::runtime_error(backup + ": " + file_kind(status.type()) + ", not a regular file; nothing restored");
     std::string bytes;
@@ -240,15 +242,16 @@ extern const Command remove_command{
     .name = "remove",
     .usage = "remove N... [FILE]",
     .summary = "take records back out of the database",
-    .help = "Writes the database without records N... (numbered as list numbers them;\n"
-            "ranges such as 12-15 too, e.g. \"remove 7 12-15\"): every other byte stays as it\n"
-            "was and in order.  The new file is written beside FILE, synced to the disk and\n"
-            "renamed into its place, so FILE is always either the old or the new file; the\n"
-            "old file is kept as FILE.bak, in place of an older backup.  While it works it\n"
-            "holds the lock that GLYVANTA's Teach and Store take, and waits at most 2 s for it.\n"
-            "\n"
-            "Refused, with nothing changed: a FILE that is not a regular file, a number\n"
-            "beyond the last record, and a FILE that another program changed meanwhile.\n",
+    .help =
+        "Writes the database without records N... (numbered as list numbers them;\n"
+        "ranges such as 12-15 too, e.g. \"remove 7 12-15\"): every other byte stays as it\n"
+        "was and in order.  The new file is written beside FILE, synced to the disk and\n"
+        "renamed into its place, so FILE is always either the old or the new file; the\n"
+        "old file is kept as FILE.bak, in place of an older backup.  While it works it\n"
+        "holds the lock that GLYVANTA's Teach and Store take, and waits at most 2 s for it.\n"
+        "\n"
+        "Refused, with nothing changed: a FILE that is not a regular file, a number\n"
+        "beyond the last record, and a FILE that another program changed meanwhile.\n",
     // At least one N: remove_records says so when none is given.
     .is_operand = is_record_number_or_range,
     .run = run_remove,
@@ -258,9 +261,10 @@ extern const Command restore_command{
     .name = "restore",
     .usage = "restore [FILE]",
     .summary = "bring FILE.bak back in FILE's place",
-    .help = "Puts the backup FILE.bak, which remove left, back in FILE's place, in the same\n"
-            "way as remove writes: whole, synced, renamed into place, under the lock.  FILE\n"
-            "as it was becomes FILE.bak, so a second restore undoes the first.\n",
+    .help =
+        "Puts the backup FILE.bak, which remove left, back in FILE's place, in the same\n"
+        "way as remove writes: whole, synced, renamed into place, under the lock.  FILE\n"
+        "as it was becomes FILE.bak, so a second restore undoes the first.\n",
     .run = run_restore,
 };
 

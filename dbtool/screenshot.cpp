@@ -93,7 +93,8 @@ bool decode(std::FILE* file, ReadState& state, png_byte* rgb, png_uint_32& width
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != 3u * platform::screen_width) png_error(png, "unexpected pixel format");
     png_bytep rows[platform::screen_height];
-    for (int y = 0; y < platform::screen_height; ++y) rows[y] = rgb + 3 * static_cast<std::size_t>(y) * platform::screen_width;
+    for (int y = 0; y < platform::screen_height; ++y)
+        rows[y] = rgb + 3 * static_cast<std::size_t>(y) * platform::screen_width;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -108,7 +109,8 @@ ScreenshotLoad load_screenshot(const std::string& path) {
     std::error_code error;
     const auto type = std::filesystem::status(path, error).type();
     if (type == std::filesystem::file_type::fifo) {
-        load.error = path + ": a FIFO or a pipe, which may wait for ever for a writer; give rank the picture file itself";
+        load.error = path +
+                     ": a FIFO or a pipe, which may wait for ever for a writer; give rank the picture file itself";
         return load;
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -137,7 +139,8 @@ ScreenshotLoad load_screenshot(const std::string& path) {
     for (int y = 0; y < platform::screen_height; ++y)
         for (int x = 0; x < platform::screen_width; ++x) {
             bool matched = false;
-            const int index = palette_index(&rgb[3 * (static_cast<std::size_t>(y) * platform::screen_width + x)], matched);
+            const int index = palette_index(&rgb[3 * (static_cast<std::size_t>(y) * platform::screen_width + x)],
+                                            matched);
             if (!matched) ++load.unmatched;
             putpixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(index));
         }

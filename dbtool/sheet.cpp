@@ -65,10 +65,10 @@ constexpr std::uint8_t not_recognised_frame = 12;
 class Picture {
 public:
     Picture(int width, int height)
-        : width_(width), pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), sheet_background) {}
+        : width_(width),
+          pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), sheet_background) {}
     void fill(int left, int top, int width, int height, std::uint8_t colour) {
-        for (int y = top; y < top + height; ++y)
-            std::fill_n(&pixels_[index(left, y)], width, colour);
+        for (int y = top; y < top + height; ++y) std::fill_n(&pixels_[index(left, y)], width, colour);
     }
     // The rectangle at the screen's top-left corner, copied to (left, top).
     void copy_from_screen(int left, int top, int width, int height) {
@@ -228,7 +228,8 @@ int run_sheet(const Invocation& call, std::ostream& out, std::ostream&) {
         for (const RecordEvaluation& record : evaluate(planes).records) recognised.push_back(record.recognised());
     const std::vector<SheetPage> pages = lay_out_sheet(records);
     const std::vector<std::string> names = write_sheet(records, recognised, call.value("--png"), call.file);
-    for (std::size_t k = 0; k < names.size(); ++k) out << names[k] << ": " << records_phrase(pages[k].tiles.size()) << '\n';
+    for (std::size_t k = 0; k < names.size(); ++k)
+        out << names[k] << ": " << records_phrase(pages[k].tiles.size()) << '\n';
     return status_ok;
 }
 
@@ -240,18 +241,19 @@ extern const Command sheet_command{
     .name = "sheet",
     .usage = "sheet --png OUT [--eval] [FILE]",
     .summary = "every record as a tile of one picture",
-    .help = "Draws every record into the PNG file OUT as a tile: its 25 x 25 grid (ink dark\n"
-            "grey, background light grey, unreached white, other bytes red) with its\n"
-            "character and record number under it.  The characters stand in the order of\n"
-            "their codes, each beginning a row of tiles, its records in file order.\n"
-            "\n"
-            "  --eval   frame each tile green when eval recognises the record as its own\n"
-            "           character, red when not.\n"
-            "\n"
-            "More than 2,000 records, or more rows than 4096 pixels hold, fill pages of at\n"
-            "most 4096 x 4096 pixels: OUT-1.png, OUT-2.png, ... (OUT without its \".png\").\n"
-            "Each picture replaces a file of its name only once complete.  The pictures\n"
-            "written are listed, with their records.\n",
+    .help =
+        "Draws every record into the PNG file OUT as a tile: its 25 x 25 grid (ink dark\n"
+        "grey, background light grey, unreached white, other bytes red) with its\n"
+        "character and record number under it.  The characters stand in the order of\n"
+        "their codes, each beginning a row of tiles, its records in file order.\n"
+        "\n"
+        "  --eval   frame each tile green when eval recognises the record as its own\n"
+        "           character, red when not.\n"
+        "\n"
+        "More than 2,000 records, or more rows than 4096 pixels hold, fill pages of at\n"
+        "most 4096 x 4096 pixels: OUT-1.png, OUT-2.png, ... (OUT without its \".png\").\n"
+        "Each picture replaces a file of its name only once complete.  The pictures\n"
+        "written are listed, with their records.\n",
     .options = sheet_options,
     .run = run_sheet,
 };

@@ -39,7 +39,8 @@ void write_grid_png(const TemplateRecord& record, const std::string& path) {
             bar(static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
                 static_cast<std::int16_t>(left + png_cell - 2), static_cast<std::int16_t>(top + png_cell - 2));
         }
-    write_whole(path, [](const std::string& part) { return platform::write_png(part.c_str(), 0, 0, png_size, png_size); });
+    write_whole(path,
+                [](const std::string& part) { return platform::write_png(part.c_str(), 0, 0, png_size, png_size); });
 }
 
 char grid_mark(char cell) {
@@ -62,8 +63,8 @@ int run_show(const Invocation& call, std::ostream& out, std::ostream&) {
         return status_ok;
     }
     out << format("record %llu of %llu: character %s at offset %llu\n", static_cast<unsigned long long>(n),
-                  static_cast<unsigned long long>(database.count()),
-                  shown_character(record.character()).c_str(), static_cast<unsigned long long>(record.begin));
+                  static_cast<unsigned long long>(database.count()), shown_character(record.character()).c_str(),
+                  static_cast<unsigned long long>(record.begin));
     const std::string rule = "    +" + std::string(grid_size, '-') + "+\n";
     out << rule;
     for (int row = 0; row < grid_size; ++row) {
@@ -83,14 +84,15 @@ extern const Command show_command{
     .name = "show",
     .usage = "show N [--png OUT] [FILE]",
     .summary = "record N as a 25 x 25 grid",
-    .help = "Shows record N (counted from 1, as list numbers them) as a 25 x 25 grid:\n"
-            "\"#\" ink, \".\" background, a blank for an unreached cell, \"?\" for any other byte.\n"
-            "\n"
-            "  --png OUT   draw the grid enlarged into the PNG file OUT instead: ink dark\n"
-            "              grey, background light grey, unreached white, other bytes red.\n"
-            "              A file OUT already there is replaced only by a complete picture;\n"
-            "              a symbolic link is written through, a device such as /dev/null\n"
-            "              straight into, and a FIFO or a folder is refused.\n",
+    .help =
+        "Shows record N (counted from 1, as list numbers them) as a 25 x 25 grid:\n"
+        "\"#\" ink, \".\" background, a blank for an unreached cell, \"?\" for any other byte.\n"
+        "\n"
+        "  --png OUT   draw the grid enlarged into the PNG file OUT instead: ink dark\n"
+        "              grey, background light grey, unreached white, other bytes red.\n"
+        "              A file OUT already there is replaced only by a complete picture;\n"
+        "              a symbolic link is written through, a device such as /dev/null\n"
+        "              straight into, and a FIFO or a folder is refused.\n",
     .operands = 1,
     .options = show_options,
     .run = run_show,

@@ -61,8 +61,10 @@ std::string backup_part(const std::string& target) {
             return false;
         }
         if (!fs::copy_file(target, name, error) || !sync_file(name)) {
-            if (error == std::errc::file_exists) errno = EEXIST;
-            else errno = error ? error.value() : EIO;
+            if (error == std::errc::file_exists)
+                errno = EEXIST;
+            else
+                errno = error ? error.value() : EIO;
             return false;
         }
         return true;

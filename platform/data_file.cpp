@@ -57,8 +57,10 @@ namespace {
 constexpr std::uint32_t lock_retry_ms = 5;
 
 void rest(std::uint32_t ms) {
-    if (host_installed()) host().pause(ms);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (host_installed())
+        host().pause(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 std::string folder_of(const char* name) {
@@ -141,7 +143,8 @@ bool sync_folder_of(const char* name) {
 }
 
 bool names_file_of(const char* name, std::FILE* stream) {
-    struct stat named {}, open_file {};
+    struct stat named {
+    }, open_file{};
     if (fstat(fileno(stream), &open_file) != 0) return true;
     if (stat(name, &named) != 0) return false;
     return named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;

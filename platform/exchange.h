@@ -71,7 +71,7 @@ bool write_png(const char* path, const std::uint8_t* indices, int width, int hei
 namespace detail {
 // Rows of the arrow: '#' black outline, 'o' white fill, ' ' transparent.
 extern const char* const pointer_arrow_rows[pointer_arrow_height];
-}
+}  // namespace detail
 
 template <typename Plot>
 void draw_pointer_arrow(int px, int py, Plot plot) {

@@ -17,10 +17,9 @@ namespace glyvanta {
 namespace platform {
 
 const Rgb vga_palette[colour_count] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 namespace detail {
@@ -203,8 +202,7 @@ std::int16_t getmaxx() { return platform::screen_width - 1; }
 std::int16_t getmaxy() { return platform::screen_height - 1; }
 std::int16_t getmaxcolor() { return platform::colour_count - 1; }
 
-void setviewport(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
-                 std::int16_t clip) {
+void setviewport(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom, std::int16_t clip) {
     auto& vp = surface().viewport;
     vp.left = std::clamp<int>(left, 0, platform::screen_width - 1);
     vp.top = std::clamp<int>(top, 0, platform::screen_height - 1);

@@ -92,14 +92,9 @@ int int86(int intno, REGS* inregs, REGS* outregs) {
                 regs.x.dx = static_cast<std::uint16_t>(confined_y(sample.y));
                 break;
             }
-            case 7:
-                set_range(d.min_x, d.max_x, regs.x.cx, regs.x.dx);
-                break;
-            case 8:
-                set_range(d.min_y, d.max_y, regs.x.cx, regs.x.dx);
-                break;
-            default:
-                break;
+            case 7: set_range(d.min_x, d.max_x, regs.x.cx, regs.x.dx); break;
+            case 8: set_range(d.min_y, d.max_y, regs.x.cx, regs.x.dx); break;
+            default: break;
         }
     }
     *outregs = regs;

@@ -50,8 +50,7 @@ std::int16_t getmaxx();
 std::int16_t getmaxy();
 std::int16_t getmaxcolor();
 
-void setviewport(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
-                 std::int16_t clip);
+void setviewport(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom, std::int16_t clip);
 void clearviewport();
 void cleardevice();
 

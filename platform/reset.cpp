@@ -14,25 +14,9 @@ void reset() {
 namespace detail {
 
 const char* const pointer_arrow_rows[pointer_arrow_height] = {
-    "#",
-    "##",
-    "#o#",
-    "#oo#",
-    "#ooo#",
-    "#oooo#",
-    "#ooooo#",
-    "#oooooo#",
-    "#ooooooo#",
-    "#oooooooo#",
-    "#ooooooooo#",
-    "#oooooo####",
-    "#ooo#oo#",
-    "#oo# #oo#",
-    "#o#  #oo#",
-    "##    #oo#",
-    "#     #oo#",
-    "       #oo#",
-    "        ##",
+    "#",         "##",         "#o#",        "#oo#",        "#ooo#",       "#oooo#",   "#ooooo#",
+    "#oooooo#",  "#ooooooo#",  "#oooooooo#", "#ooooooooo#", "#oooooo####", "#ooo#oo#", "#oo# #oo#",
+    "#o#  #oo#", "##    #oo#", "#     #oo#", "       #oo#", "        ##",
 };
 
 }  // namespace detail

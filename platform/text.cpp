@@ -110,8 +110,7 @@ void draw_bitmap(int size, int x, int y, const char* text, int colour) {
             for (int col = 0; col < bitmap_cell; ++col) {
                 if (!(rows[row] & (0x80 >> col))) continue;
                 for (int dy = 0; dy < size; ++dy)
-                    for (int dx = 0; dx < size; ++dx)
-                        detail::plot(x + col * size + dx, y + row * size + dy, colour);
+                    for (int dx = 0; dx < size; ++dx) detail::plot(x + col * size + dx, y + row * size + dy, colour);
             }
     }
 }

@@ -185,7 +185,8 @@ bool append_and_close(std::FILE*& stream, const char* name, const char* text, st
     const bool fits = length <= record_text_length;
     const std::size_t size = fits ? stored_form(text, length, stored) : 0;
     for (int tries = 1;; ++tries) {
-        const Appended result = fits ? append_once(stream, name, stored, size, pass, before_cut_back) : Appended::failed;
+        const Appended result = fits ? append_once(stream, name, stored, size, pass, before_cut_back)
+                                     : Appended::failed;
         close_stream(stream);
         if (result != Appended::taken_back) return result == Appended::to_the_named_file;
         // Once more to the file the name leads to now; a name that keeps

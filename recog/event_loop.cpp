@@ -68,7 +68,8 @@ void first_teach_press(std::int16_t& got_char) {
     }
     got_char = 0;
     blank_result_window();
-    display_message(message_x, teach_accepted_y, "Character accepted!! ", "Now,draw it in Teach Area", msg_teach_prompt);
+    display_message(message_x, teach_accepted_y, "Character accepted!! ", "Now,draw it in Teach Area",
+                    msg_teach_prompt);
     display_message(message_x, teach_hint_y, "and then press Teach button", "", msg_notice);
     show_mouse();
 }

@@ -23,10 +23,8 @@ struct Kind {
 
 // Indexed by the kind: notice, result_char, result_percent, store_done, teach_prompt.
 constexpr Kind kinds[] = {
-    {500, 2000, false, 25, Wipe::message_window},
-    {500, 1500, true, 0, Wipe::nothing},
-    {500, 2000, true, 0, Wipe::result_window},
-    {0, 3000, false, 25, Wipe::result_window},
+    {500, 2000, false, 25, Wipe::message_window}, {500, 1500, true, 0, Wipe::nothing},
+    {500, 2000, true, 0, Wipe::result_window},    {0, 3000, false, 25, Wipe::result_window},
     {1000, 1000, false, 22, Wipe::nothing},
 };
 
@@ -48,8 +46,7 @@ void announce_lines(const char* msg1, const char* msg2) {
 
 }  // namespace
 
-std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1, const char* msg2,
-                             std::int16_t flag) {
+std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1, const char* msg2, std::int16_t flag) {
     std::uint16_t delay1 = 0;
     std::uint16_t delay2 = 0;
     std::int16_t shift_x = 0;

@@ -95,8 +95,7 @@ constexpr std::int16_t msg_result_percent = 2;
 constexpr std::int16_t msg_store_done = 3;
 constexpr std::int16_t msg_teach_prompt = 4;
 
-std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1, const char* msg2,
-                             std::int16_t flag);
+std::int16_t display_message(std::int16_t xx, std::int16_t yy, const char* msg1, const char* msg2, std::int16_t flag);
 
 // ---- workbench colours ----------------------------------------------------------
 
@@ -124,8 +123,7 @@ inline constexpr char unrecognised_text[] = "Unable to recognise the character";
 
 // ---- glyph capture --------------------------------------------------------------
 
-std::int16_t find_boundary(std::int16_t xx_min, std::int16_t xx_max, std::int16_t yy_min,
-                           std::int16_t yy_max);
+std::int16_t find_boundary(std::int16_t xx_min, std::int16_t xx_max, std::int16_t yy_min, std::int16_t yy_max);
 std::int16_t scale_char();
 
 // ---- teaching, recognition, store ---------------------------------------------

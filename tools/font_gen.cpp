@@ -117,18 +117,27 @@ std::vector<std::uint8_t> parse_psf(const std::vector<std::uint8_t>& d, const st
                 if (at >= d.size()) fail(path + ": truncated Unicode table");
                 std::uint32_t code;
                 if (psf2) {
-                    if (d[at] == 0xFF) { ++at; break; }
-                    if (d[at] == 0xFE) { ++at; sequence = true; continue; }
+                    if (d[at] == 0xFF) {
+                        ++at;
+                        break;
+                    }
+                    if (d[at] == 0xFE) {
+                        ++at;
+                        sequence = true;
+                        continue;
+                    }
                     code = utf8_next(d, at);
                 } else {
                     if (at + 1 >= d.size()) fail(path + ": truncated Unicode table");
                     code = d[at] | d[at + 1] << 8;
                     at += 2;
                     if (code == 0xFFFF) break;
-                    if (code == 0xFFFE) { sequence = true; continue; }
+                    if (code == 0xFFFE) {
+                        sequence = true;
+                        continue;
+                    }
                 }
-                if (!sequence && code >= first_glyph && code < first_glyph + glyph_count &&
-                    glyph_of[code] < 0)
+                if (!sequence && code >= first_glyph && code < first_glyph + glyph_count && glyph_of[code] < 0)
                     glyph_of[code] = static_cast<long>(g);
             }
         }

@@ -60,8 +60,8 @@ void draw_back_button() {
 
 // A filled ellipse in light grey with a dark grey outline, and its two-line
 // caption in light red.
-void caption_ellipse(std::int16_t cy, const char* first, std::int16_t first_x, std::int16_t first_y,
-                     const char* second, std::int16_t second_y) {
+void caption_ellipse(std::int16_t cy, const char* first, std::int16_t first_x, std::int16_t first_y, const char* second,
+                     std::int16_t second_y) {
     setcolor(8);
     fillellipse(80, cy, 70, 30);
     setcolor(12);

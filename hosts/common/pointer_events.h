@@ -31,7 +31,9 @@ constexpr bool apply(platform::PointerSample& pointer, const PointerEvent& event
     switch (event.kind) {
         case PointerEvent::move: break;
         case PointerEvent::press: pointer.buttons = static_cast<std::uint16_t>(pointer.buttons | event.buttons); break;
-        case PointerEvent::release: pointer.buttons = static_cast<std::uint16_t>(pointer.buttons & ~event.buttons); break;
+        case PointerEvent::release:
+            pointer.buttons = static_cast<std::uint16_t>(pointer.buttons & ~event.buttons);
+            break;
         case PointerEvent::buttons_now: pointer.buttons = event.buttons; break;
     }
     return pointer.buttons != before;

@@ -54,14 +54,16 @@ private:
 template <typename Pixel, typename Pack>
 void compose_picture(Pixel* pixels, Pack pack, bool with_pointer) {
     Pixel colours[platform::colour_count];
-    for (int k = 0; k < platform::colour_count; ++k) colours[k] = pack(platform::shown_colour(static_cast<std::uint8_t>(k)));
+    for (int k = 0; k < platform::colour_count; ++k)
+        colours[k] = pack(platform::shown_colour(static_cast<std::uint8_t>(k)));
     const std::uint8_t* fb = platform::framebuffer();
     constexpr std::size_t count = static_cast<std::size_t>(platform::screen_width) * platform::screen_height;
     for (std::size_t k = 0; k < count; ++k) pixels[k] = colours[fb[k] & 15];
     if (with_pointer && platform::pointer_visible()) {
-        platform::draw_pointer_arrow(platform::pointer_x(), platform::pointer_y(), [&](int sx, int sy, platform::Rgb c) {
-            pixels[static_cast<std::size_t>(sy) * platform::screen_width + sx] = pack(c);
-        });
+        platform::draw_pointer_arrow(platform::pointer_x(), platform::pointer_y(),
+                                     [&](int sx, int sy, platform::Rgb c) {
+                                         pixels[static_cast<std::size_t>(sy) * platform::screen_width + sx] = pack(c);
+                                     });
     }
 }
 

@@ -10,9 +10,7 @@ namespace glyvanta::headless {
 
 HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)) {}
 
-HeadlessHost::~HeadlessHost() {
-    platform::install_host(nullptr);
-}
+HeadlessHost::~HeadlessHost() { platform::install_host(nullptr); }
 
 HeadlessHost& HeadlessHost::then(Step step) {
     steps_.push_back(std::move(step));
@@ -95,7 +93,9 @@ HeadlessHost& HeadlessHost::then_close() {
     return then_do([](HeadlessHost& host) { host.close_requested_ = true; });
 }
 
-int HeadlessHost::run_program() { return run([] { glyvanta::main(); }); }
+int HeadlessHost::run_program() {
+    return run([] { glyvanta::main(); });
+}
 
 int HeadlessHost::run(const std::function<void()>& body) {
     platform::install_host(this);
@@ -123,7 +123,8 @@ std::vector<std::uint8_t> HeadlessHost::snapshot() const {
 
 std::vector<platform::Rgb> HeadlessHost::shown_picture() {
     std::vector<platform::Rgb> picture(static_cast<std::size_t>(platform::screen_width) * platform::screen_height);
-    hosts::compose_picture(picture.data(), [](platform::Rgb c) { return c; }, false);
+    hosts::compose_picture(
+        picture.data(), [](platform::Rgb c) { return c; }, false);
     return picture;
 }
 

@@ -136,7 +136,8 @@ bool WebHost::take_events(bool stop_at_button) {
         events_.pop_front();
         return event;
     };
-    return hosts::handle_pending(next, [this](const PageEvent& event) { return take_event(event); }, stop_at_button);
+    return hosts::handle_pending(
+        next, [this](const PageEvent& event) { return take_event(event); }, stop_at_button);
 }
 
 bool WebHost::take_event(const PageEvent& event) {
@@ -189,14 +190,10 @@ void WebHost::file_closed() { page_file_closed(); }
 
 // ---- console --------------------------------------------------------------------
 
-void WebHost::console_write(std::string_view text) {
-    page_console_write(text.data(), static_cast<int>(text.size()));
-}
+void WebHost::console_write(std::string_view text) { page_console_write(text.data(), static_cast<int>(text.size())); }
 
 // A key typed on the page while there is no display.
-int WebHost::console_read_key() {
-    return page_console_key();
-}
+int WebHost::console_read_key() { return page_console_key(); }
 
 void WebHost::end_program(int status) {
     std::fflush(nullptr);
@@ -219,8 +216,7 @@ extern "C" {
 // width × height of them at any scale, whole or not: the screen pixel is
 // the one whose scaled square holds the position.  kind: 0 move, 1 press,
 // 2 release; button: its bit.
-EMSCRIPTEN_KEEPALIVE void glyvanta_web_pointer(int kind, double x, double y, double width, double height,
-                                               int button) {
+EMSCRIPTEN_KEEPALIVE void glyvanta_web_pointer(int kind, double x, double y, double width, double height, int button) {
     if (!glyvanta::web::the_host || width <= 0 || height <= 0 || kind < 0 || kind > 2) return;
     auto pixel = [](double at, double size, int pixels) {
         return static_cast<int>(std::clamp(std::floor(at * pixels / size), -1.0, static_cast<double>(pixels)));

@@ -315,7 +315,8 @@ void WindowHost::end_if_quit_asked() {
 std::uint32_t WindowHost::next_rest_us() const {
     const std::uint32_t rest = ladder_.rest_us();
     if (!window_) return rest;
-    return static_cast<std::uint32_t>(presentation_.wait_limit_us(steady_ms(), rest, platform::RestLadder::shortest_us));
+    return static_cast<std::uint32_t>(
+        presentation_.wait_limit_us(steady_ms(), rest, platform::RestLadder::shortest_us));
 }
 
 // Rests for `rest_us`; returns whether input may have come.
@@ -347,7 +348,8 @@ bool WindowHost::handle_events(bool stop_at_button) {
         SDL_Event event;
         return SDL_PollEvent(&event) ? std::optional<SDL_Event>(event) : std::nullopt;
     };
-    return hosts::handle_pending(next, [this](const SDL_Event& event) { return handle_event(event); }, stop_at_button);
+    return hosts::handle_pending(
+        next, [this](const SDL_Event& event) { return handle_event(event); }, stop_at_button);
 }
 
 bool WindowHost::handle_event(const SDL_Event& event) {
@@ -363,27 +365,20 @@ bool WindowHost::handle_event(const SDL_Event& event) {
             }
             presentation_.must_redraw();
             // A release while another window had the focus may never arrive.
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 return hosts::apply(pointer_, {hosts::PointerEvent::buttons_now, 0, 0, buttons_held()});
             return false;
-        case SDL_MOUSEMOTION:
-            move_pointer(event.motion.x, event.motion.y);
-            return false;
+        case SDL_MOUSEMOTION: move_pointer(event.motion.x, event.motion.y); return false;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             move_pointer(event.button.x, event.button.y);
-            const auto kind = event.type == SDL_MOUSEBUTTONDOWN ? hosts::PointerEvent::press : hosts::PointerEvent::release;
+            const auto kind = event.type == SDL_MOUSEBUTTONDOWN ? hosts::PointerEvent::press
+                                                                : hosts::PointerEvent::release;
             return hosts::apply(pointer_, {kind, pointer_.x, pointer_.y, button_bit(event.button.button)});
         }
-        case SDL_KEYDOWN:
-            handle_key(event.key);
-            return false;
-        case SDL_TEXTINPUT:
-            platform::type_text(event.text.text);
-            return false;
-        default:
-            return false;
+        case SDL_KEYDOWN: handle_key(event.key); return false;
+        case SDL_TEXTINPUT: platform::type_text(event.text.text); return false;
+        default: return false;
     }
 }
 
@@ -407,7 +402,8 @@ void WindowHost::move_pointer(int window_x, int window_y) {
     int width = 0, height = 0;
     if (window_) SDL_GetWindowSize(window_, &width, &height);
     const Letterbox box = letterbox(width, height);
-    hosts::apply(pointer_, {hosts::PointerEvent::move, hosts::screen_x(box, window_x), hosts::screen_y(box, window_y), 0});
+    hosts::apply(pointer_,
+                 {hosts::PointerEvent::move, hosts::screen_x(box, window_x), hosts::screen_y(box, window_y), 0});
 }
 
 void WindowHost::toggle_full_screen() {

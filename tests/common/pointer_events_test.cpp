@@ -53,12 +53,14 @@ const ApplyCase apply_cases[] = {
     {"MoveKeepsTheButtons", {10, 20, left}, {PointerEvent::move, 30, 40, 0}, {30, 40, left}, false},
     {"PressAddsItsButton", {10, 20, right}, {PointerEvent::press, 11, 21, left}, {11, 21, left | right}, true},
     {"PressOfAHeldButtonChangesNothing", {10, 20, left}, {PointerEvent::press, 10, 20, left}, {10, 20, left}, false},
-    {"ReleaseTakesItsButtonAway", {10, 20, left | right}, {PointerEvent::release, 12, 22, left}, {12, 22, right},
-     true},
+    {"ReleaseTakesItsButtonAway", {10, 20, left | right}, {PointerEvent::release, 12, 22, left}, {12, 22, right}, true},
     {"ReleaseOfTheLastButton", {10, 20, left}, {PointerEvent::release, 10, 20, left}, {10, 20, 0}, true},
     {"ReleaseOfAButtonNotHeld", {10, 20, right}, {PointerEvent::release, 10, 20, left}, {10, 20, right}, false},
-    {"ButtonsNowSetsThemAllAndKeepsThePlace", {10, 20, left}, {PointerEvent::buttons_now, 99, 99, right},
-     {10, 20, right}, true},
+    {"ButtonsNowSetsThemAllAndKeepsThePlace",
+     {10, 20, left},
+     {PointerEvent::buttons_now, 99, 99, right},
+     {10, 20, right},
+     true},
     {"ButtonsNowAsTheyAre", {10, 20, left}, {PointerEvent::buttons_now, 0, 0, left}, {10, 20, left}, false},
 };
 
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Events, Apply, ::testing::ValuesIn(apply_cases), test_s
 
 struct BatchCase {
     const char* name;
-    std::vector<PointerEvent> batch;   // pending together before the first poll
+    std::vector<PointerEvent> batch;  // pending together before the first poll
     bool stop_at_button;
     // What each poll finds, until none is left: the sample after it.
     std::vector<platform::PointerSample> polls;
@@ -89,7 +91,8 @@ TEST_P(Batch, EachPollSeesTheEventsUpToTheNextChangeOfTheButtons) {
     };
     platform::PointerSample sample{0, 0, 0};
     std::vector<platform::PointerSample> seen;
-    while (handle_pending(next, [&](const PointerEvent& event) { return apply(sample, event); }, c.stop_at_button))
+    while (handle_pending(
+        next, [&](const PointerEvent& event) { return apply(sample, event); }, c.stop_at_button))
         seen.push_back(sample);
     EXPECT_EQ(seen, c.polls);
     EXPECT_EQ(next_event, c.batch.size());

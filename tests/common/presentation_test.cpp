@@ -52,8 +52,8 @@ const DueCase due_cases[] = {
     {"APointerMoveWhileHidden", [](HeadlessHost&) { hide_mouse(); },
      [](HeadlessHost& host, Presentation&) { move_pointer(host, 400, 300); }, false},
     {"ThePointerHidden", [](HeadlessHost&) {}, [](HeadlessHost&, Presentation&) { hide_mouse(); }, true},
-    {"ThePointerShownAgain", [](HeadlessHost&) { hide_mouse(); },
-     [](HeadlessHost&, Presentation&) { show_mouse(); }, true},
+    {"ThePointerShownAgain", [](HeadlessHost&) { hide_mouse(); }, [](HeadlessHost&, Presentation&) { show_mouse(); },
+     true},
     {"APixelDrawn", [](HeadlessHost&) {}, [](HeadlessHost&, Presentation&) { putpixel(5, 5, 14); }, true},
     {"ThePictureLost", [](HeadlessHost&) {}, [](HeadlessHost&, Presentation& p) { p.must_redraw(); }, true},
 };

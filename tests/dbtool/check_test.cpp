@@ -48,7 +48,8 @@ std::vector<CheckCase> check_cases() {
          {"offset 661: record 2, row 2 column 6: cell \"x\"" + cell_rule}},
         {"line_end_lf_alone",
          with_erased(second + 627),
-         {"offset 629: record 2 is 628 bytes long, not 629", "offset 1256: record 2: its line end is LF alone, not CR LF"}},
+         {"offset 629: record 2 is 628 bytes long, not 629",
+          "offset 1256: record 2: its line end is LF alone, not CR LF"}},
         {"cr_inside_a_record",
          with_inserted(second + 100, "\r"),
          {"offset 629: record 2 is 630 bytes long, not 629",
@@ -62,7 +63,9 @@ std::vector<CheckCase> check_cases() {
         {"byte_ff_in_the_first_record",
          with_byte(0, '\xff'),
          {"offset 0: byte 0xFF ends the record count: recognition counts 0 of 3 records and never compares records 1 to 3"}},
-        {"last_record_cut_short", three_records().substr(0, third + 400), {"offset 1258: record 3 is cut short: 400 of 629 bytes"}},
+        {"last_record_cut_short",
+         three_records().substr(0, third + 400),
+         {"offset 1258: record 3 is cut short: 400 of 629 bytes"}},
         {"separator_not_equals",
          with_byte(second + 1, '-'),
          {"offset 630: record 2: its separator is \"-\", not \"=\"; recognition counts one record fewer"}},
@@ -95,8 +98,7 @@ TEST_P(CheckFile, ReportsEachFindingWithItsOffset) {
     EXPECT_EQ(read_file("DataBase.dat"), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crafted, CheckFile, ::testing::ValuesIn(check_cases()),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Crafted, CheckFile, ::testing::ValuesIn(check_cases()), test_support::CaseName());
 
 TEST(Check, CleanFileSaysHowManyRecordsItHolds) {
     test_support::TempWorkDir dir;

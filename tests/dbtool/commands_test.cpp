@@ -91,17 +91,18 @@ TEST(Show, PngDrawsTheGridEnlargedAndLeavesTheDatabaseAlone) {
         return Rgb{rgb[k], rgb[k + 1], rgb[k + 2]};
     };
     // Cell (row, column) has its centre at 18 * column + 9, 18 * row + 9.
-    EXPECT_EQ(at(9, 9), (Rgb{85, 85, 85}));             // ink, row 1
-    EXPECT_EQ(at(18 * 24 + 9, 27), (Rgb{170, 170, 170}));  // background, row 2
-    EXPECT_EQ(at(9, 18 * 12 + 9), (Rgb{255, 255, 255}));   // unreached
+    EXPECT_EQ(at(9, 9), (Rgb{85, 85, 85}));                       // ink, row 1
+    EXPECT_EQ(at(18 * 24 + 9, 27), (Rgb{170, 170, 170}));         // background, row 2
+    EXPECT_EQ(at(9, 18 * 12 + 9), (Rgb{255, 255, 255}));          // unreached
     EXPECT_EQ(at(18 * 24 + 9, 18 * 24 + 9), (Rgb{255, 85, 85}));  // the "x" in the last cell
-    EXPECT_EQ(at(18, 9), (Rgb{0, 0, 0}));                // the line between two cells
+    EXPECT_EQ(at(18, 9), (Rgb{0, 0, 0}));                         // the line between two cells
     EXPECT_EQ(read_file("DataBase.dat"), bytes);
 }
 
 TEST(Stats, RecordsPerCharacterInCharacterOrder) {
     test_support::TempWorkDir dir;
-    write_file("DataBase.dat", record_of('B', 1, 0) + record_of('A', 2, 0) + record_of('7', 3, 0) + record_of('A', 4, 0));
+    write_file("DataBase.dat",
+               record_of('B', 1, 0) + record_of('A', 2, 0) + record_of('7', 3, 0) + record_of('A', 4, 0));
     const ToolRun run = run_tool({"stats"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
     const std::vector<std::string> lines = lines_of(run.out);
@@ -163,13 +164,15 @@ const ErrorCase error_cases[] = {
     {"too_many_arguments", {"list", "a.dat", "b.dat"}, "list: too many arguments; usage: glyvanta-db list [FILE]"},
     {"unknown_option", {"stats", "--all"}, "stats: unknown option --all"},
     {"png_without_a_name", {"show", "1", "--png"}, "show: --png needs the name of the PNG file to write"},
-    {"png_over_the_database", {"show", "1", "--png", "DataBase.dat"},
+    {"png_over_the_database",
+     {"show", "1", "--png", "DataBase.dat"},
      "show: the PNG file would overwrite the database DataBase.dat"},
-    {"screenshot_of_the_wrong_size", {"rank", "small.png"}, "small.png: the picture is 320 x 200 pixels, not 640 x 480"},
+    {"screenshot_of_the_wrong_size",
+     {"rank", "small.png"},
+     "small.png: the picture is 320 x 200 pixels, not 640 x 480"},
 };
 
-INSTANTIATE_TEST_SUITE_P(CommandLine, ToolError, ::testing::ValuesIn(error_cases),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(CommandLine, ToolError, ::testing::ValuesIn(error_cases), test_support::CaseName());
 
 TEST(ToolError, ScreenshotThatIsNoPngNamesTheFile) {
     test_support::TempWorkDir dir;
@@ -219,7 +222,9 @@ const RankCase rank_cases[] = {
      record_of('b', 0, 625) + record_of('a', 325, 300),
      {"1 2 a 52 629", "2 1 b 0 0"},
      "Recognize shows \"Unable to recognise the character\": the best score, 52, is below 60"},
-    {"exactly_sixty", record_of('s', 375, 250), {"1 1 s 60 0"},
+    {"exactly_sixty",
+     record_of('s', 375, 250),
+     {"1 1 s 60 0"},
      "Recognize shows \"Recognized character is --> s\" and \"Percentage of matching --> 60\""},
 };
 
@@ -240,8 +245,7 @@ TEST_P(Rank, ListsTheFiveBestRecordsAndWhatRecognizeShows) {
     EXPECT_EQ(read_file("DataBase.dat"), c.database);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, Rank, ::testing::ValuesIn(rank_cases),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Scores, Rank, ::testing::ValuesIn(rank_cases), test_support::CaseName());
 
 TEST(RankError, EmptyDrawAreaOrDatabaseIsOneLineAndStatusTwo) {
     test_support::TempWorkDir dir;
@@ -291,8 +295,9 @@ TEST(RankWarning, ColoursOutsideThePaletteAreNeitherInkNorBackground) {
 
     const ToolRun run = run_tool({"rank", "off.png"});
     EXPECT_EQ(run.status, dbtool::status_ok);
-    EXPECT_EQ(run.err, "glyvanta-db: warning: 101 pixels of off.png show no colour of the palette; they count as "
-                       "neither ink nor background\n");
+    EXPECT_EQ(run.err,
+              "glyvanta-db: warning: 101 pixels of off.png show no colour of the palette; they count as "
+              "neither ink nor background\n");
     EXPECT_EQ(lines_of(run.out).at(0), "drawing in the draw area: columns 101 to 149, rows 100 to 199");
 }
 

@@ -46,8 +46,9 @@ void write_huge_text_chunk(const std::string& name) {
     fs::resize_file(name, png_start().size() + 8 + length + 4);
 }
 
-const std::string too_large = ": refused: a chunk of the PNG file is larger than a 640 x 480 screenshot needs "
-                              "(tEXt: chunk data is too large)\n";
+const std::string too_large =
+    ": refused: a chunk of the PNG file is larger than a 640 x 480 screenshot needs "
+    "(tEXt: chunk data is too large)\n";
 
 // Refused at once, in a few megabytes, where libpng alone would allocate what
 // the chunk claims (2 GiB, and 414 MB for the 200 MB chunk).
@@ -72,8 +73,9 @@ TEST(RankOnAFifo, IsRefusedForTheScreenshotAsForTheDatabase) {
     ASSERT_EQ(mkfifo("shot.png", 0644), 0);
     const Outcome run = run_tool_program({"rank", "shot.png"});
     EXPECT_EQ(run.status, dbtool::status_error);
-    EXPECT_EQ(run.err, "glyvanta-db: shot.png: a FIFO or a pipe, which may wait for ever for a writer; give rank the "
-                       "picture file itself\n");
+    EXPECT_EQ(run.err,
+              "glyvanta-db: shot.png: a FIFO or a pipe, which may wait for ever for a writer; give rank the "
+              "picture file itself\n");
 }
 
 // The files of a folder, by name.
@@ -84,7 +86,9 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-bool is_png(const fs::path& file) { return fs::is_regular_file(file) && read_file(file.string()).substr(0, 4) == "\x89PNG"; }
+bool is_png(const fs::path& file) {
+    return fs::is_regular_file(file) && read_file(file.string()).substr(0, 4) == "\x89PNG";
+}
 
 TEST(PngThroughASymbolicLink, ReplacesTheFileTheLinkLeadsTo) {
     TempWorkDir dir;
@@ -98,7 +102,8 @@ TEST(PngThroughASymbolicLink, ReplacesTheFileTheLinkLeadsTo) {
     const struct {
         const char* link;
         const char* target;
-    } cases[] = {{"link.png", "pictures/grid.png"}, {"link2.png", "pictures/grid.png"},
+    } cases[] = {{"link.png", "pictures/grid.png"},
+                 {"link2.png", "pictures/grid.png"},
                  {"dangling.png", "pictures/new.png"}};
     for (const auto& c : cases) {
         write_file("pictures/grid.png", "the user's old picture");

@@ -72,57 +72,95 @@ const EvalCase worked_cases[] = {
     // Three equal drawings: the first of the two others wins, whatever its character.
     {"tie_first_record_wins",
      record('A', all_ink) + record('B', all_ink) + record('A', all_ink),
-     {2, 1, 1}, {100, 100, 100}, {Answer::other_character, Answer::other_character, Answer::own_character},
-     "recognised as their own character: 1 of 3 records (33 %)", "no match, best score below 60 %: 0 records", ""},
+     {2, 1, 1},
+     {100, 100, 100},
+     {Answer::other_character, Answer::other_character, Answer::own_character},
+     "recognised as their own character: 1 of 3 records (33 %)",
+     "no match, best score below 60 %: 0 records",
+     ""},
     // For record 1, 623 and 624 equal cells both score 99: equal scores, so
     // the earlier record wins although the later one has more equal cells.
     {"tie_is_in_whole_per_cent",
      record('A', all_ink) + record('B', cells_of(623, '1', '0')) + record('A', cells_of(624, '1', '0')),
-     {2, 1, 1}, {99, 99, 99}, {Answer::other_character, Answer::other_character, Answer::own_character},
-     "recognised as their own character: 1 of 3 records (33 %)", "no match, best score below 60 %: 0 records", ""},
+     {2, 1, 1},
+     {99, 99, 99},
+     {Answer::other_character, Answer::other_character, Answer::own_character},
+     "recognised as their own character: 1 of 3 records (33 %)",
+     "no match, best score below 60 %: 0 records",
+     ""},
     // 375 equal cells score 60, the threshold.
     {"threshold_reached",
      record('A', all_ink) + record('A', cells_of(375, '1', '0')),
-     {2, 1}, {60, 60}, {Answer::own_character, Answer::own_character},
-     "recognised as their own character: 2 of 2 records (100 %)", "no match, best score below 60 %: 0 records", ""},
+     {2, 1},
+     {60, 60},
+     {Answer::own_character, Answer::own_character},
+     "recognised as their own character: 2 of 2 records (100 %)",
+     "no match, best score below 60 %: 0 records",
+     ""},
     // 374 score 59: "Unable to recognise the character".
     {"threshold_missed",
      record('A', all_ink) + record('A', cells_of(374, '1', '0')),
-     {2, 1}, {59, 59}, {Answer::no_match, Answer::no_match},
-     "recognised as their own character: 0 of 2 records (0 %)", "no match, best score below 60 %: 2 records", ""},
+     {2, 1},
+     {59, 59},
+     {Answer::no_match, Answer::no_match},
+     "recognised as their own character: 0 of 2 records (0 %)",
+     "no match, best score below 60 %: 2 records",
+     ""},
     // Zero bytes equal zero bytes: 400 of them and no other equal cell score 64.
     {"zero_bytes_are_equal_cells",
      record('A', cells_of(400, '\0', '1')) + record('A', cells_of(400, '\0', '0')),
-     {2, 1}, {64, 64}, {Answer::own_character, Answer::own_character},
-     "recognised as their own character: 2 of 2 records (100 %)", "no match, best score below 60 %: 0 records", ""},
+     {2, 1},
+     {64, 64},
+     {Answer::own_character, Answer::own_character},
+     "recognised as their own character: 2 of 2 records (100 %)",
+     "no match, best score below 60 %: 0 records",
+     ""},
     // A zero byte does not equal "0" or "1": 399 equal cells score 63 (not 100).
     {"zero_bytes_differ_from_ink_and_background",
      record('A', cells_of(226, '\0', '1')) + record('A', cells_of(226, '0', '1')),
-     {2, 1}, {63, 63}, {Answer::own_character, Answer::own_character},
-     "recognised as their own character: 2 of 2 records (100 %)", "no match, best score below 60 %: 0 records", ""},
+     {2, 1},
+     {63, 63},
+     {Answer::own_character, Answer::own_character},
+     "recognised as their own character: 2 of 2 records (100 %)",
+     "no match, best score below 60 %: 0 records",
+     ""},
     // Behind a byte 0x1A, two records recognition never sees; one of them
     // would have been the better match.
     {"records_behind_end_of_data_left_out",
-     record('A', all_ink) + record('B', cells_of(400, '1', '0')) + "\x1a" + record('A', all_ink) +
-         record('C', all_ink),
-     {2, 1}, {64, 64}, {Answer::other_character, Answer::other_character},
-     "recognised as their own character: 0 of 2 records (0 %)", "no match, best score below 60 %: 0 records",
+     record('A', all_ink) + record('B', cells_of(400, '1', '0')) + "\x1a" + record('A', all_ink) + record('C', all_ink),
+     {2, 1},
+     {64, 64},
+     {Answer::other_character, Answer::other_character},
+     "recognised as their own character: 0 of 2 records (0 %)",
+     "no match, best score below 60 %: 0 records",
      "left out, as recognition never sees them: 2 records (2 behind a byte 0x1A, 0 past the record count)"},
     // A byte 0xFF ends the count after record 2, whose cell it is: record 3
     // is never compared.  Record 2's 0xFF cell equals nothing.
     {"records_past_the_count_left_out",
      record('A', all_ink) + record('A', "\xff") + record('A', all_ink),
-     {2, 1}, {99, 99}, {Answer::own_character, Answer::own_character},
-     "recognised as their own character: 2 of 2 records (100 %)", "no match, best score below 60 %: 0 records",
+     {2, 1},
+     {99, 99},
+     {Answer::own_character, Answer::own_character},
+     "recognised as their own character: 2 of 2 records (100 %)",
+     "no match, best score below 60 %: 0 records",
      "left out, as recognition never sees them: 1 record (0 behind a byte 0x1A, 1 past the record count)"},
     // Cells of other bytes are equal where the bytes are equal.
     {"other_bytes_equal_only_themselves",
      record('A', cells_of(300, 'x', '\0')) + record('A', cells_of(300, 'x', '1')) +
          record('B', cells_of(300, 'y', '\0')),
-     {3, 1, 1}, {52, 48, 52}, {Answer::no_match, Answer::no_match, Answer::no_match},
-     "recognised as their own character: 0 of 3 records (0 %)", "no match, best score below 60 %: 3 records", ""},
-    {"single_record_has_nothing_to_compare_with", record('A', all_ink), {0}, {0}, {Answer::nothing_to_compare},
-     "recognised as their own character: 0 of 1 records (0 %)", "no match, best score below 60 %: 0 records",
+     {3, 1, 1},
+     {52, 48, 52},
+     {Answer::no_match, Answer::no_match, Answer::no_match},
+     "recognised as their own character: 0 of 3 records (0 %)",
+     "no match, best score below 60 %: 3 records",
+     ""},
+    {"single_record_has_nothing_to_compare_with",
+     record('A', all_ink),
+     {0},
+     {0},
+     {Answer::nothing_to_compare},
+     "recognised as their own character: 0 of 1 records (0 %)",
+     "no match, best score below 60 %: 0 records",
      "nothing to compare with: record 1 is the only record"},
 };
 
@@ -133,13 +171,14 @@ TEST(Eval, EmptyDatabaseRecognisesNothing) {
     write_file("DataBase.dat", "");
     const ToolRun run = run_tool({"eval"});
     EXPECT_EQ(run.status, dbtool::status_ok) << run.err;
-    EXPECT_EQ(run.out, "recognised as their own character: 0 of 0 records (0 %)\n"
-                       "no match, best score below 60 %: 0 records\n");
+    EXPECT_EQ(run.out,
+              "recognised as their own character: 0 of 0 records (0 %)\n"
+              "no match, best score below 60 %: 0 records\n");
 }
 
 // Record 1 (B) wins wrongly for records 2 and 3 (A), record 2 for record 1.
-const std::string harmful_database =
-    record('B', all_ink) + record('A', cells_of(620, '1', '0')) + record('A', cells_of(5, '0', '1'));
+const std::string harmful_database = record('B', all_ink) + record('A', cells_of(620, '1', '0')) +
+                                     record('A', cells_of(5, '0', '1'));
 
 TEST(Eval, NamesTheRecordsThatWinWronglyAndTheRemoveThatTakesThemBack) {
     TempWorkDir dir;
@@ -263,9 +302,12 @@ std::vector<std::string> random_records(unsigned seed, std::size_t count, bool d
         std::string cells = drawings[c];
         for (char& cell : cells) {
             const double roll = chance(random);
-            if (roll < 0.10) cell = '1';
-            else if (roll < 0.20) cell = '0';
-            else if (roll < 0.33) cell = '\0';
+            if (roll < 0.10)
+                cell = '1';
+            else if (roll < 0.20)
+                cell = '0';
+            else if (roll < 0.33)
+                cell = '\0';
         }
         if (damaged && n % 5 == 0)
             for (std::size_t cell = 0; cell < 40; ++cell) cells[cell] = "xy?"[random() % 3];
@@ -309,8 +351,9 @@ TEST_P(EvalModel, AgreesWithPlainMatchingOnARandomDatabase) {
                      .c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, EvalModel, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& database) { return database.param ? "damaged" : "taught"; });
+INSTANTIATE_TEST_SUITE_P(Databases, EvalModel, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& database) {
+    return database.param ? "damaged" : "taught";
+});
 
 }  // namespace
 }  // namespace glyvanta::test_support

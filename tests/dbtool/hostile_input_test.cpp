@@ -61,8 +61,8 @@ TEST(Pipes, AreRefusedByEveryCommandWithoutAnswering) {
     ASSERT_EQ(mkfifo("written.dat", 0644), 0);
     const int writer = open("written.dat", O_RDWR);
     ASSERT_GE(writer, 0);
-    const std::vector<std::vector<std::string>> commands = {
-        {"list"}, {"show", "1"}, {"stats"}, {"check"}, {"rank", "shot.png"}, {"eval"}};
+    const std::vector<std::vector<std::string>> commands = {{"list"},  {"show", "1"},        {"stats"},
+                                                            {"check"}, {"rank", "shot.png"}, {"eval"}};
     for (const auto& command : commands) {
         FilledPipe pipe(three_records());
         ASSERT_TRUE(pipe.ok());
@@ -86,8 +86,7 @@ struct BinaryRun {
 };
 
 BinaryRun run_binary(const std::string& before, const std::string& arguments, const std::string& output = "out.txt") {
-    const std::string command =
-        before + " '" + GLYVANTA_DB_TOOL + "' " + arguments + " >" + output + " 2>err.txt";
+    const std::string command = before + " '" + GLYVANTA_DB_TOOL + "' " + arguments + " >" + output + " 2>err.txt";
     const int result = std::system(("sh -c \"" + command + "\"").c_str());
     return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, read_file("err.txt")};
 }
@@ -112,8 +111,7 @@ TEST(PngFile, ThatCannotBeWrittenWholeLeavesTheFileThereAsItWas) {
     EXPECT_EQ(run.err, "glyvanta-db: grid.png: File too large\n");
     EXPECT_EQ(read_file("grid.png"), "the user's own picture");
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        left.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"DataBase.dat", "err.txt", "grid.png", "out.txt"}));
 
@@ -136,8 +134,7 @@ TEST(HugeFiles, ListAndCheckFinishUnderAMemoryLimit) {
         int status;
         const char* last_line;
     } cases[] = {
-        {"list equals.dat", dbtool::status_ok,
-         "1048576  0xFF           0           0          0    625     1048576"},
+        {"list equals.dat", dbtool::status_ok, "1048576  0xFF           0           0          0    625     1048576"},
         {"check equals.dat", dbtool::status_findings, "equals.dat: 628 findings"},
         {"check damaged.dat", dbtool::status_findings, "damaged.dat: 1000000 findings"},
     };

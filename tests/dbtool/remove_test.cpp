@@ -52,8 +52,9 @@ std::string joined(const std::vector<std::string>& parts, const std::vector<int>
 std::map<std::string, std::string> folder() {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator("."))
-        files[entry.path().filename().string()] =
-            fs::is_regular_file(entry.symlink_status()) ? read_file(entry.path().string()) : "(not a regular file)";
+        files[entry.path().filename().string()] = fs::is_regular_file(entry.symlink_status())
+                                                      ? read_file(entry.path().string())
+                                                      : "(not a regular file)";
     return files;
 }
 
@@ -80,8 +81,8 @@ TEST(Remove, NumbersAndRangesKeepEveryOtherByteAndReplaceAnOlderBackup) {
     const ToolRun run = run_tool({"remove", "1", "3-4", "8", "db.dat"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
     EXPECT_EQ(run.out, "db.dat: removed records 1, 3, 4, 8; 4 records left; the file as it was is db.dat.bak\n");
-    EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"db.dat", joined(r, {2, 5, 6, 7}) + hidden},
-                                                            {"db.dat.bak", old}}));
+    EXPECT_EQ(folder(),
+              (std::map<std::string, std::string>{{"db.dat", joined(r, {2, 5, 6, 7}) + hidden}, {"db.dat.bak", old}}));
 }
 
 TEST(Restore, BringsTheBackupBackAndKeepsTheFileItReplacesAsTheBackup) {
@@ -93,14 +94,11 @@ TEST(Restore, BringsTheBackupBackAndKeepsTheFileItReplacesAsTheBackup) {
     const std::string removed = joined(r, {1, 4});
     ToolRun run = run_tool({"restore"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
-    EXPECT_EQ(run.out,
-              "DataBase.dat: restored from DataBase.dat.bak; the file it replaced is now DataBase.dat.bak\n");
-    EXPECT_EQ(folder(),
-              (std::map<std::string, std::string>{{"DataBase.dat", old}, {"DataBase.dat.bak", removed}}));
+    EXPECT_EQ(run.out, "DataBase.dat: restored from DataBase.dat.bak; the file it replaced is now DataBase.dat.bak\n");
+    EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"DataBase.dat", old}, {"DataBase.dat.bak", removed}}));
     // A second restore undoes the first.
     ASSERT_EQ(run_tool({"restore"}).status, dbtool::status_ok);
-    EXPECT_EQ(folder(),
-              (std::map<std::string, std::string>{{"DataBase.dat", removed}, {"DataBase.dat.bak", old}}));
+    EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"DataBase.dat", removed}, {"DataBase.dat.bak", old}}));
     // With the database gone, the backup comes back and stays.
     fs::remove("DataBase.dat");
     run = run_tool({"restore"});
@@ -142,19 +140,27 @@ TEST_P(Refusal, IsOneLineWithStatusTwoAndChangesNothing) {
 }
 
 const RefusalCase refusal_cases[] = {
-    {"AFifo", {"remove", "1", "odd"}, "odd: a FIFO, not a regular file; remove rewrites only a database file",
+    {"AFifo",
+     {"remove", "1", "odd"},
+     "odd: a FIFO, not a regular file; remove rewrites only a database file",
      [] { mkfifo("odd", 0644); }},
-    {"AFolder", {"remove", "1", "odd"}, "odd: a folder, not a regular file; remove rewrites only a database file",
+    {"AFolder",
+     {"remove", "1", "odd"},
+     "odd: a folder, not a regular file; remove rewrites only a database file",
      [] { fs::create_directory("odd"); }},
     {"AMissingFile", {"remove", "1", "odd"}, "odd: No such file or directory"},
-    {"ANumberPastTheLastRecord", {"remove", "2", "6"},
+    {"ANumberPastTheLastRecord",
+     {"remove", "2", "6"},
      "no record 6: DataBase.dat holds records 1 to 5; nothing removed"},
     {"ARangePastTheLastRecord", {"remove", "4-9"}, "no record 6: DataBase.dat holds records 1 to 5; nothing removed"},
     {"RecordZero", {"remove", "0"}, "remove: 0 is not a record number or a range such as 12-15"},
     {"ARangeBackwards", {"remove", "5-3"}, "remove: 5-3 is not a record number or a range such as 12-15"},
-    {"NoNumberAtAll", {"remove", "DataBase.dat"},
+    {"NoNumberAtAll",
+     {"remove", "DataBase.dat"},
      "remove: which records? usage: glyvanta-db remove N... [FILE], such as 7 12-15"},
-    {"RestoreFromAFifo", {"restore", "odd"}, "odd.bak: a FIFO, not a regular file; nothing restored",
+    {"RestoreFromAFifo",
+     {"restore", "odd"},
+     "odd.bak: a FIFO, not a regular file; nothing restored",
      [] { mkfifo("odd.bak", 0644); }},
     {"RestoreWithoutABackup", {"restore", "odd"}, "odd.bak: no backup to restore from (No such file or directory)"},
 };
@@ -177,8 +183,9 @@ TEST(Remove, WaitsForTeachingsLockAtMostTwoSecondsThenRefuses) {
     platform::install_host(nullptr);
     close(other);
     EXPECT_EQ(run.status, dbtool::status_error);
-    EXPECT_EQ(run.err, "glyvanta-db: DataBase.dat: another program kept it locked for 2 s (teaching or storing in "
-                       "it); nothing changed, try again\n");
+    EXPECT_EQ(run.err,
+              "glyvanta-db: DataBase.dat: another program kept it locked for 2 s (teaching or storing in "
+              "it); nothing changed, try again\n");
     EXPECT_GE(waited, append_lock_wait_ms);
     EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"DataBase.dat", old}}));
 }
@@ -220,8 +227,8 @@ TEST(RemoveKilledAtEachStep, LeavesTheOldFileOrTheNewOneAndTheBackupTheOldFile) 
         std::string file_before, backup_before, file_after;
     } commands[] = {{"remove 2", old, older_backup, joined(r, {1, 3, 4})},
                     {"restore", old, older_backup, older_backup}};
-    const char* calls[] = {"openat", "write", "fdatasync", "fsync", "linkat", "link", "rename", "renameat",
-                           "renameat2", "unlink", "unlinkat", "close", "flock", "ftruncate"};
+    const char* calls[] = {"openat",   "write",     "fdatasync", "fsync",    "linkat", "link",  "rename",
+                           "renameat", "renameat2", "unlink",    "unlinkat", "close",  "flock", "ftruncate"};
     int kills = 0;
     for (const auto& c : commands) {
         for (const char* call : calls) {
@@ -232,16 +239,18 @@ TEST(RemoveKilledAtEachStep, LeavesTheOldFileOrTheNewOneAndTheBackupTheOldFile) 
                 write_file("db/DataBase.dat", c.file_before);
                 write_file("db/DataBase.dat.bak", c.backup_before);
                 // LeakSanitizer cannot work under ptrace.
-                const std::string command = "cd db && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=" +
-                                            std::string(call) +
-                                            " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n) + " '" +
-                                            GLYVANTA_DB_TOOL + "' " + c.command + " >/dev/null 2>&1";
+                const std::string command =
+                    "cd db && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=" + std::string(call) +
+                    " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n) + " '" + GLYVANTA_DB_TOOL + "' " +
+                    c.command + " >/dev/null 2>&1";
                 const int status = std::system(command.c_str());
                 const std::string file = read_file("db/DataBase.dat");
                 const std::string backup = read_file("db/DataBase.dat.bak");
                 const std::string where = std::string(c.command) + ", killed at " + call + " " + std::to_string(n);
-                ASSERT_TRUE(file == c.file_before || file == c.file_after) << where << ": the file is neither the old nor the new one";
-                ASSERT_TRUE(backup == c.backup_before || backup == c.file_before) << where << ": the backup is neither the older backup nor the old file";
+                ASSERT_TRUE(file == c.file_before || file == c.file_after)
+                    << where << ": the file is neither the old nor the new one";
+                ASSERT_TRUE(backup == c.backup_before || backup == c.file_before)
+                    << where << ": the backup is neither the older backup nor the old file";
                 if (file == c.file_after) {
                     ASSERT_EQ(backup, c.file_before) << where;
                 }

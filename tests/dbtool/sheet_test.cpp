@@ -30,8 +30,10 @@ std::string block(int top, int bottom, int left, int right) {
     std::string cells(625, '0');
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 25; ++col) {
-            if (row >= 22) cells[25 * row + col] = '\0';
-            else if (row >= top && row <= bottom && col >= left && col <= right) cells[25 * row + col] = '1';
+            if (row >= 22)
+                cells[25 * row + col] = '\0';
+            else if (row >= top && row <= bottom && col >= left && col <= right)
+                cells[25 * row + col] = '1';
         }
     return cells;
 }
@@ -110,15 +112,15 @@ TEST(Sheet, OneRowPerCharacterInTheOrderOfTheirCodes) {
     // Rows 7, A, B; B's two records side by side: three rows, two columns.
     EXPECT_EQ(picture.width, 2 + 2 * 62);
     EXPECT_EQ(picture.height, 2 + 3 * 66);
-    EXPECT_EQ(cell_at(picture, 0, 0, 0, 0), dark_grey);    // 7: its bar at the top
+    EXPECT_EQ(cell_at(picture, 0, 0, 0, 0), dark_grey);  // 7: its bar at the top
     EXPECT_EQ(cell_at(picture, 0, 0, 4, 0), light_grey);
-    EXPECT_EQ(cell_at(picture, 1, 0, 0, 0), blue);         // no second 7
-    EXPECT_EQ(cell_at(picture, 0, 1, 0, 0), light_red);    // A: the byte that is neither
+    EXPECT_EQ(cell_at(picture, 1, 0, 0, 0), blue);       // no second 7
+    EXPECT_EQ(cell_at(picture, 0, 1, 0, 0), light_red);  // A: the byte that is neither
     EXPECT_EQ(cell_at(picture, 0, 1, 10, 11), dark_grey);
-    EXPECT_EQ(cell_at(picture, 0, 1, 10, 12), white);      // the cell no capture reached
-    EXPECT_EQ(cell_at(picture, 0, 1, 23, 12), white);      // the rows no capture reached
-    EXPECT_EQ(cell_at(picture, 0, 2, 0, 2), dark_grey);    // record 1, the first B
-    EXPECT_EQ(cell_at(picture, 1, 2, 0, 2), light_grey);   // record 3 begins lower
+    EXPECT_EQ(cell_at(picture, 0, 1, 10, 12), white);     // the cell no capture reached
+    EXPECT_EQ(cell_at(picture, 0, 1, 23, 12), white);     // the rows no capture reached
+    EXPECT_EQ(cell_at(picture, 0, 2, 0, 2), dark_grey);   // record 1, the first B
+    EXPECT_EQ(cell_at(picture, 1, 2, 0, 2), light_grey);  // record 3 begins lower
     EXPECT_EQ(cell_at(picture, 1, 2, 4, 24), dark_grey);
     // Without eval, no frame: the tile's edge is the page's blue.
     EXPECT_EQ(picture.at(2, 2), blue);
@@ -143,8 +145,12 @@ TEST(Sheet, FramesGreenWhatIsRecognisedAndRedWhatIsNot) {
     } tiles[] = {{0, 0, green}, {0, 1, red}, {0, 2, green}, {1, 2, red}};
     for (const auto& t : tiles) {
         const int left = 2 + 62 * t.column, top = 2 + 66 * t.row;
-        for (const auto& [px, py] : {std::pair{left, top}, {left + 1, top + 1}, {left + 59, top + 63}, {left + 30, top},
-                                     {left + 58, top + 32}, {left, top + 62}})
+        for (const auto& [px, py] : {std::pair{left, top},
+                                     {left + 1, top + 1},
+                                     {left + 59, top + 63},
+                                     {left + 30, top},
+                                     {left + 58, top + 32},
+                                     {left, top + 62}})
             EXPECT_EQ(at(px, py), t.frame) << px << ", " << py;
         EXPECT_NE(at(left + 2, top + 2), t.frame);
     }
@@ -269,11 +275,17 @@ TEST_P(SheetRefusal, WritesNothingAndLeavesTheDatabaseAlone) {
 const RefusalCase refusal_cases[] = {
     {"no_png", {"sheet"}, "sheet: --png OUT is needed, the PNG file to draw the sheet into"},
     {"png_without_a_name", {"sheet", "--png"}, "sheet: --png needs the name of the PNG file to write"},
-    {"png_in_a_missing_folder", {"sheet", "--png", "missing/sheet.png"}, "missing/sheet.png: No such file or directory"},
-    {"png_over_a_folder", {"sheet", "--png", "folder"}, "folder: a folder, not a regular file; glyvanta-db replaces only regular files"},
-    {"png_over_the_database", {"sheet", "--png", "DataBase.dat"},
+    {"png_in_a_missing_folder",
+     {"sheet", "--png", "missing/sheet.png"},
+     "missing/sheet.png: No such file or directory"},
+    {"png_over_a_folder",
+     {"sheet", "--png", "folder"},
+     "folder: a folder, not a regular file; glyvanta-db replaces only regular files"},
+    {"png_over_the_database",
+     {"sheet", "--png", "DataBase.dat"},
      "sheet: the PNG file would overwrite the database DataBase.dat"},
-    {"empty_database", {"sheet", "--png", "sheet.png", "empty.dat"},
+    {"empty_database",
+     {"sheet", "--png", "sheet.png", "empty.dat"},
      "empty.dat: holds no record; the sheet would be empty"},
 };
 

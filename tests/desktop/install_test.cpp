@@ -42,15 +42,18 @@ TEST_F(Install, TheDesktopEntryStartsTheInstalledProgramInTheHomeFolder) {
 
     const std::string entry = file_text(prefix_ / "share" / "applications" / "glyvanta.desktop");
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
-    for (const std::string& line : std::vector<std::string>{"Type=Application", "Name=GLYVANTA", "Icon=glyvanta", "Terminal=false", "Categories=Education;Graphics;",
-          "Exec=sh -c \"cd ~ && exec '" + program.string() + "'\"", "TryExec=" + program.string()})
+    for (const std::string& line : std::vector<std::string>{"Type=Application", "Name=GLYVANTA", "Icon=glyvanta",
+                                                            "Terminal=false", "Categories=Education;Graphics;",
+                                                            "Exec=sh -c \"cd ~ && exec '" + program.string() + "'\"",
+                                                            "TryExec=" + program.string()})
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << "no line " << line << " in\n" << entry;
 }
 
 TEST_F(Install, TheIconsAreBevelledButtonsOfEverySize) {
     for (int size : {32, 48, 64, 128}) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
-        const auto icon = window_test::read_png(prefix_ / "share" / "icons" / "hicolor" / folder / "apps" / "glyvanta.png");
+        const auto icon = window_test::read_png(prefix_ / "share" / "icons" / "hicolor" / folder / "apps" /
+                                                "glyvanta.png");
         ASSERT_TRUE(icon) << folder;
         EXPECT_EQ(icon->width, size);
         EXPECT_EQ(icon->height, size);

@@ -58,10 +58,12 @@ protected:
     static void SetUpTestSuite() {
         work_ = std::make_unique<test_support::TempWorkDir>();
         const std::filesystem::path out = work_->path() / "package";
-        build_ = run_tool({GLYVANTA_CPACK, "--config", GLYVANTA_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", out.string()});
+        build_ = run_tool(
+            {GLYVANTA_CPACK, "--config", GLYVANTA_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", out.string()});
         architecture_ = trimmed(run_tool({"dpkg", "--print-architecture"}).text);
         deb_ = out / ("glyvanta_" GLYVANTA_VERSION "_" + architecture_ + ".deb");
-        if (std::filesystem::exists(deb_)) run_tool({"dpkg-deb", "-x", deb_.string(), (work_->path() / "root").string()});
+        if (std::filesystem::exists(deb_))
+            run_tool({"dpkg-deb", "-x", deb_.string(), (work_->path() / "root").string()});
     }
     static void TearDownTestSuite() { work_.reset(); }
     void SetUp() override {
@@ -107,8 +109,8 @@ TEST_F(DebianPackage, NamesItselfInItsControlFields) {
 std::vector<std::string> build_or_test_packages() {
     std::vector<std::string> packages;
     for (const char* group : {"run", "test", "bench", "fuzz", "deb", "web", "web-test"}) {
-        const std::filesystem::path list =
-            std::filesystem::path(GLYVANTA_SOURCE_DIR) / "scripts" / "deps" / (std::string(group) + ".txt");
+        const std::filesystem::path list = std::filesystem::path(GLYVANTA_SOURCE_DIR) / "scripts" / "deps" /
+                                           (std::string(group) + ".txt");
         if (!std::filesystem::exists(list)) continue;
         std::stringstream lines(file_text(list));
         for (std::string line; std::getline(lines, line);) {
@@ -197,12 +199,14 @@ TEST_F(DebianPackage, HoldsExactlyItsFilesUnderUsrOwnedByRoot) {
         EXPECT_EQ(mode, expected->mode) << line;
     }
     for (const PackagedFile& file : packaged_files)
-        EXPECT_NE(std::find(files.begin(), files.end(), file.path), files.end()) << "no " << file.path << " in\n" << contents.text;
+        EXPECT_NE(std::find(files.begin(), files.end(), file.path), files.end()) << "no " << file.path << " in\n"
+                                                                                 << contents.text;
 }
 
 TEST_F(DebianPackage, TheMenuEntryStartsUsrBinGlyvantaInTheHomeFolder) {
     const std::string entry = file_text(unpacked("usr/share/applications/glyvanta.desktop"));
-    for (const std::string line : {"Exec=sh -c \"cd ~ && exec '/usr/bin/glyvanta'\"", "TryExec=/usr/bin/glyvanta", "Icon=glyvanta"})
+    for (const std::string line :
+         {"Exec=sh -c \"cd ~ && exec '/usr/bin/glyvanta'\"", "TryExec=/usr/bin/glyvanta", "Icon=glyvanta"})
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << "no line " << line << " in\n" << entry;
 }
 

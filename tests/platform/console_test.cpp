@@ -60,9 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{Key::f9, {0, 67}}, KeyCase{Key::f10, {0, 68}}, KeyCase{Key::home, {0, 71}},
                       KeyCase{Key::up, {0, 72}}, KeyCase{Key::page_up, {0, 73}}, KeyCase{Key::left, {0, 75}},
                       KeyCase{Key::right, {0, 77}}, KeyCase{Key::end, {0, 79}}, KeyCase{Key::down, {0, 80}},
-                      KeyCase{Key::page_down, {0, 81}}, KeyCase{Key::insert, {0, 82}},
-                      KeyCase{Key::del, {0, 83}}),
-                         key_case_name);
+                      KeyCase{Key::page_down, {0, 81}}, KeyCase{Key::insert, {0, 82}}, KeyCase{Key::del, {0, 83}}),
+    key_case_name);
 
 struct TextCase {
     const char* name;
@@ -93,15 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
     Characters, TypedText,
     ::testing::Values(TextCase{"Ascii", "aZ~ 7", {'a', 'Z', '~', ' ', '7'}},
                       // é ü Ç ß ½ and the no-break space have codes of the code page.
-                      TextCase{"TwoByteCharacters", "\xC3\xA9\xC3\xBC\xC3\x87\xC3\x9F\xC2\xBD\xC2\xA0",
+                      TextCase{"TwoByteCharacters",
+                               "\xC3\xA9\xC3\xBC\xC3\x87\xC3\x9F\xC2\xBD\xC2\xA0",
                                {130, 129, 128, 225, 171, 255}},
                       // Box drawing, Greek and mathematics, three bytes each.
                       TextCase{"ThreeByteCharacters", "\xE2\x95\x94\xCE\xA3\xE2\x88\x9E", {201, 228, 236}},
                       // The euro sign, a CJK character and an emoji have none: dropped.
                       TextCase{"CharactersWithoutACode", "a\xE2\x82\xAC\xE6\xBC\xA2\xF0\x9F\x98\x80z", {'a', 'z'}},
                       // Control characters and DEL are no typed text; broken UTF-8 is dropped.
-                      TextCase{"ControlsAndBrokenBytes", "\x01\x7F" "b\xFF\xC3" "c", {'b', 'c'}}),
-                         test_support::CaseName());
+                      TextCase{"ControlsAndBrokenBytes",
+                               "\x01\x7F"
+                               "b\xFF\xC3"
+                               "c",
+                               {'b', 'c'}}),
+    test_support::CaseName());
 
 TEST(TypeAhead, HoldsFifteenKeysAndDropsTheRest) {
     std::vector<bool> taken;
@@ -109,7 +113,8 @@ TEST(TypeAhead, HoldsFifteenKeysAndDropsTheRest) {
     HeadlessHost host;
     host.run([&] {
         start_graphics();
-        for (char c : std::string("abcdefghijklmnopq")) taken.push_back(platform::push_key(static_cast<std::uint8_t>(c)));
+        for (char c : std::string("abcdefghijklmnopq"))
+            taken.push_back(platform::push_key(static_cast<std::uint8_t>(c)));
         EXPECT_EQ(platform::keys_waiting(), 15);
         received.push_back(static_cast<char>(getch()));
         // Taking one key makes room for exactly one more.
@@ -186,13 +191,12 @@ std::string line_case_name(const ::testing::TestParamInfo<LineCase>& info) { ret
 
 INSTANTIATE_TEST_SUITE_P(
     Editing, ConsoleLine,
-    ::testing::Values(
-        LineCase{"WholeLine", {{'a', 0}, {'b', 0}, {'c', 0}, {13, 28}}, "abc\n"},
-        LineCase{"BackspaceEdits", {{'a', 0}, {'b', 0}, {8, 14}, {8, 14}, {'x', 0}, {13, 28}}, "x\n"},
-        LineCase{"BackspaceOnAnEmptyLine", {{8, 14}, {'q', 0}, {13, 28}}, "q\n"},
-        LineCase{"EarlyEnterCompletesAtOnce", {{13, 28}}, "\n"},
-        LineCase{"ExtendedKeysAreNoText", {{0, 72}, {'z', 0}, {0, 59}, {13, 28}}, "z\n"},
-        LineCase{"LinesFollowOneAnother", {{'a', 0}, {13, 28}, {'b', 0}, {13, 28}}, "a\nb\n"}),
+    ::testing::Values(LineCase{"WholeLine", {{'a', 0}, {'b', 0}, {'c', 0}, {13, 28}}, "abc\n"},
+                      LineCase{"BackspaceEdits", {{'a', 0}, {'b', 0}, {8, 14}, {8, 14}, {'x', 0}, {13, 28}}, "x\n"},
+                      LineCase{"BackspaceOnAnEmptyLine", {{8, 14}, {'q', 0}, {13, 28}}, "q\n"},
+                      LineCase{"EarlyEnterCompletesAtOnce", {{13, 28}}, "\n"},
+                      LineCase{"ExtendedKeysAreNoText", {{0, 72}, {'z', 0}, {0, 59}, {13, 28}}, "z\n"},
+                      LineCase{"LinesFollowOneAnother", {{'a', 0}, {13, 28}, {'b', 0}, {13, 28}}, "a\nb\n"}),
     line_case_name);
 
 TEST(ConsoleLine, TheKeyThatStoppedAPromptBelongsToTheLine) {

@@ -37,10 +37,10 @@ TEST_F(Graphics, ScreenLimitsAndPalette) {
     EXPECT_EQ(getmaxx(), 639);
     EXPECT_EQ(getmaxy(), 479);
     EXPECT_EQ(getmaxcolor(), 15);
-    const platform::Rgb vga[16] = {
-        {0, 0, 0},     {0, 0, 170},     {0, 170, 0},     {0, 170, 170}, {170, 0, 0},     {170, 0, 170},
-        {170, 85, 0},  {170, 170, 170}, {85, 85, 85},    {85, 85, 255}, {85, 255, 85},   {85, 255, 255},
-        {255, 85, 85}, {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+    const platform::Rgb vga[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                   {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                   {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                   {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
     for (int c = 0; c < 16; ++c) {
         EXPECT_EQ(platform::vga_palette[c], vga[c]) << c;
         EXPECT_EQ(platform::shown_colour(static_cast<std::uint8_t>(c)), vga[c]) << c;
@@ -89,7 +89,8 @@ const struct Outline {
     {"steep line", [] { line(600, 20, 560, 460); }},
     {"rectangle", [] { rectangle(100, 100, 300, 200); }},
     {"circle", [] { circle(400, 240, 37); }},
-    {"small circles", [] {
+    {"small circles",
+     [] {
          for (std::int16_t r = 1; r <= 8; ++r) circle(static_cast<std::int16_t>(30 * r), 440, r);
      }},
 };
@@ -117,10 +118,10 @@ TEST_F(Graphics, ThicknessThreeIsThreePixelsWideCentred) {
     const struct {
         int x, y, dx, dy;
     } crossings[] = {
-        {150, 30, 0, 1},   // the horizontal line
-        {400, 100, 1, 0},  // the vertical line
-        {240, 300, 1, 0},  {160, 300, 1, 0}, {200, 260, 0, 1}, {200, 340, 0, 1},  // the circle
-        {450, 350, 1, 0},  {525, 400, 0, 1},                                      // the rectangle
+        {150, 30, 0, 1},                                                         // the horizontal line
+        {400, 100, 1, 0},                                                        // the vertical line
+        {240, 300, 1, 0}, {160, 300, 1, 0}, {200, 260, 0, 1}, {200, 340, 0, 1},  // the circle
+        {450, 350, 1, 0}, {525, 400, 0, 1},                                      // the rectangle
     };
     for (const auto& c : crossings) {
         for (int k = -1; k <= 1; ++k) EXPECT_EQ(host.pixel(c.x + k * c.dx, c.y + k * c.dy), 15) << c.x << "," << c.y;
@@ -200,7 +201,8 @@ TEST_F(Graphics, DrawingIsClippedAtAllFourEdges) {
         std::function<void(int, int)> draw;
     } drawings[] = {
         {"line", [](int x, int y) { line(x - 150, y - 20, x + 150, y + 30); }},
-        {"thick line", [](int x, int y) {
+        {"thick line",
+         [](int x, int y) {
              setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
              line(x - 100, y + 40, x + 100, y - 60);
              setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
@@ -209,11 +211,13 @@ TEST_F(Graphics, DrawingIsClippedAtAllFourEdges) {
         {"circle", [](int x, int y) { circle(x, y, 60); }},
         {"bar", [](int x, int y) { bar(x - 30, y - 30, x + 30, y + 30); }},
         {"fillellipse", [](int x, int y) { fillellipse(x, y, 80, 40); }},
-        {"stroked text", [](int x, int y) {
+        {"stroked text",
+         [](int x, int y) {
              settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
              outtextxy(x - 140, y - 20, "Clipped text");
          }},
-        {"bitmap text", [](int x, int y) {
+        {"bitmap text",
+         [](int x, int y) {
              settextstyle(DEFAULT_FONT, HORIZ_DIR, 3);
              outtextxy(x - 100, y - 10, "Bitmap text");
          }},

@@ -110,9 +110,7 @@ struct ConfineCase {
     int reported_x, reported_y;
 };
 
-void PrintTo(const ConfineCase& c, std::ostream* os) {
-    *os << "device (" << c.device_x << ", " << c.device_y << ")";
-}
+void PrintTo(const ConfineCase& c, std::ostream* os) { *os << "device (" << c.device_x << ", " << c.device_y << ")"; }
 
 // "From_m40_900": the device's position, a minus sign as m.
 std::string confine_case_name(const ::testing::TestParamInfo<ConfineCase>& info) {

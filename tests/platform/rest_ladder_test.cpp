@@ -30,16 +30,16 @@ TEST_P(RestLadderSteps, GrowsInStepsWhileThePollsStayQuiet) {
     EXPECT_EQ(ladder.rest_us(), c.rest_us);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, RestLadderSteps,
-    ::testing::Values(LadderCase{"FirstRestIsTheShortest", 64 * ms, 0, 900},
-                      LadderCase{"FirstStepLastsFourRests", 64 * ms, 3, 900},
-                      LadderCase{"SecondStepIsTwiceAsLong", 64 * ms, 4, 1800},
-                      LadderCase{"ThirdStep", 64 * ms, 8, 3600},
-                      LadderCase{"TopIsTheLongestGivenNotTheNextDoubling", 50 * ms, 24, 50 * ms},
-                      LadderCase{"StaysAtTheTopForTenSecondsOfRests", 50 * ms, 24 + 10 * 1000 / 50, 50 * ms},
-                      LadderCase{"LongestBelowTheShortestKeepsTheShortest", 100, 100, 900}),
-    test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Steps, RestLadderSteps,
+                         ::testing::Values(LadderCase{"FirstRestIsTheShortest", 64 * ms, 0, 900},
+                                           LadderCase{"FirstStepLastsFourRests", 64 * ms, 3, 900},
+                                           LadderCase{"SecondStepIsTwiceAsLong", 64 * ms, 4, 1800},
+                                           LadderCase{"ThirdStep", 64 * ms, 8, 3600},
+                                           LadderCase{"TopIsTheLongestGivenNotTheNextDoubling", 50 * ms, 24, 50 * ms},
+                                           LadderCase{"StaysAtTheTopForTenSecondsOfRests", 50 * ms, 24 + 10 * 1000 / 50,
+                                                      50 * ms},
+                                           LadderCase{"LongestBelowTheShortestKeepsTheShortest", 100, 100, 900}),
+                         test_support::CaseName());
 
 TEST(RestLadder, InputOrAHeldButtonBringsBackTheShortestRestAtOnceFromAnyStep) {
     RestLadder ladder(64 * ms);

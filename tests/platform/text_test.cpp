@@ -24,8 +24,7 @@ struct Style {
 };
 
 // Every font and size the program writes with.
-const Style program_styles[] = {{1, 1}, {1, 2}, {1, 4}, {1, 6}, {3, 1}, {3, 2},
-                                {7, 1}, {7, 2}, {7, 3}, {8, 1}, {0, 1}};
+const Style program_styles[] = {{1, 1}, {1, 2}, {1, 4}, {1, 6}, {3, 1}, {3, 2}, {7, 1}, {7, 2}, {7, 3}, {8, 1}, {0, 1}};
 
 class Text : public ::testing::Test {
 protected:

@@ -32,7 +32,10 @@ const CaptureCase capture_cases[] = {
     // grid column 0, 104 … 107 column 1.
     {"ThreeColumnsInTheFirstGridColumn",
      {{101, 100, 103, 200, 8}, {201, 100, 201, 100, 8}},
-     101, 201, 100, 200,
+     101,
+     201,
+     100,
+     200,
      [](int, int col) { return col == 0 ? '1' : '0'; }},
     // Grid column 24 takes pixel columns 196 … 199; the right edge, 200,
     // falls one past it and is dropped: neither clamped into column 24 nor
@@ -40,7 +43,10 @@ const CaptureCase capture_cases[] = {
     // white pixels).
     {"TheRightEdgeFallsPastTheGridAndIsDropped",
      {{100, 100, 103, 200, 15}, {100, 100, 100, 100, 8}, {200, 100, 200, 200, 8}},
-     100, 200, 100, 200,
+     100,
+     200,
+     100,
+     200,
      [](int row, int col) {
          if (col > 0) return '0';
          return row == 0 ? '1' : unreached;
@@ -48,7 +54,10 @@ const CaptureCase capture_cases[] = {
     // sy = 2.5: the sampled rows 100 … 107 reach grid rows 0, 2, 5, 7, 10, 12, 15, 17.
     {"AShortBoxReachesEverySecondOrThirdRow",
      {{100, 100, 100, 100, 8}, {200, 110, 200, 110, 8}},
-     100, 200, 100, 110,
+     100,
+     200,
+     100,
+     110,
      [](int row, int) {
          for (int reached : {0, 2, 5, 7, 10, 12, 15, 17})
              if (row == reached) return '0';
@@ -57,17 +66,26 @@ const CaptureCase capture_cases[] = {
     // Of the pixels that share a cell the last one sampled decides it.
     {"TheLastPixelOfACellDecides",
      {{100, 100, 100, 200, 8}, {107, 100, 107, 200, 8}, {200, 100, 200, 100, 8}},
-     100, 200, 100, 200,
+     100,
+     200,
+     100,
+     200,
      [](int, int col) { return col == 1 ? '1' : '0'; }},
     // A horizontal foot three pixels thick at the bottom is never sampled.
     {"InkInTheThreeBottomRowsIsLost",
      {{100, 100, 103, 200, 8}, {100, 198, 200, 200, 8}},
-     100, 200, 100, 200,
+     100,
+     200,
+     100,
+     200,
      [](int, int col) { return col == 0 ? '1' : '0'; }},
     // Only colour 8 writes "1" and colour 7 "0"; white leaves cells alone.
     {"OtherColoursLeaveTheirCells",
      {{100, 100, 200, 200, 15}, {100, 100, 100, 100, 8}, {200, 200, 200, 200, 8}},
-     100, 200, 100, 200,
+     100,
+     200,
+     100,
+     200,
      [](int row, int col) { return row == 0 && col == 0 ? '1' : unreached; }},
     // A box over columns 96 … 120 puts each pixel column in a grid column
     // of its own, and its right edge, 120, lands in grid column 24 (its
@@ -75,21 +93,33 @@ const CaptureCase capture_cases[] = {
     // the sampling must reach the box's right column.
     {"TheRightEdgeCanFillTheLastGridColumn",
      {{96, 100, 96, 100, 8}, {120, 100, 120, 180, 8}},
-     96, 120, 100, 180,
+     96,
+     120,
+     100,
+     180,
      [](int, int col) { return col == 24 ? '1' : '0'; }},
     // Wider than the grid: grid column 24 takes pixel columns 179 and 180,
     // and the right edge, sampled last, decides it.
     {"TheRightEdgeDecidesTheLastGridColumn",
      {{144, 100, 144, 100, 8}, {180, 100, 180, 180, 8}},
-     144, 180, 100, 180,
+     144,
+     180,
+     100,
+     180,
      [](int, int col) { return col == 24 ? '1' : '0'; }},
     {"ABoxTwoPixelsHighSamplesNothing",
      {{100, 100, 150, 102, 8}},
-     100, 150, 100, 102,
+     100,
+     150,
+     100,
+     102,
      [](int, int) { return unreached; }},
     {"ABoxOnePixelHighSamplesNothing",
      {{100, 100, 150, 101, 8}},
-     100, 150, 100, 101,
+     100,
+     150,
+     100,
+     101,
      [](int, int) { return unreached; }},
 };
 
@@ -202,8 +232,7 @@ TEST_P(Capture, SamplesTheBoundingBoxOntoTheGrid) {
     EXPECT_EQ(max_y, 479);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Capture, ::testing::ValuesIn(capture_cases),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Screens, Capture, ::testing::ValuesIn(capture_cases), test_support::CaseName());
 
 TEST_F(CaptureScreen, AHundredPixelWideBoxHasTheScaleFactorExactlyAQuarter) {
     paint(draw_scan(), 7);
@@ -225,11 +254,13 @@ TEST_F(CaptureScreen, FindBoundarySeesOnlyInkInsideTheScanRectangle) {
         // Ink on the four corners of the scan rectangle, all bounds inclusive.
         {{{81, 86, 81, 86, 8}, {229, 234, 229, 234, 8}}, 81, 229, 86, 234},
         // Ink just outside it, and in other dark colours, is not seen.
-        {{{80, 85, 80, 234, 8}, {230, 100, 230, 100, 8}, {120, 120, 130, 130, 0}, {150, 85, 150, 85, 8}},
-         0, 0, 0, 0},
+        {{{80, 85, 80, 234, 8}, {230, 100, 230, 100, 8}, {120, 120, 130, 130, 0}, {150, 85, 150, 85, 8}}, 0, 0, 0, 0},
         // Scattered pixels: each search ends at its own first inked line.
         {{{150, 90, 150, 90, 8}, {95, 140, 95, 140, 8}, {210, 120, 210, 120, 8}, {130, 200, 130, 200, 8}},
-         95, 210, 90, 200},
+         95,
+         210,
+         90,
+         200},
         // A vertical line one pixel wide: no width, whatever its length.
         {{{150, 90, 150, 220, 8}}, 150, 150, 90, 220},
     };

@@ -68,9 +68,9 @@ void kill_self() { std::raise(SIGKILL); }
 // Whole records, each as an appender writes them, and nothing else, behind
 // `before`: which records of each appender they are.
 ::testing::AssertionResult whole_records(const std::string& bytes, const std::string& before,
-                                         const std::vector<Appender>& appenders,
-                                         std::vector<std::set<int>>& found) {
-    if (bytes.compare(0, before.size(), before) != 0) return ::testing::AssertionFailure() << "the earlier bytes changed";
+                                         const std::vector<Appender>& appenders, std::vector<std::set<int>>& found) {
+    if (bytes.compare(0, before.size(), before) != 0)
+        return ::testing::AssertionFailure() << "the earlier bytes changed";
     if ((bytes.size() - before.size()) % record_length != 0)
         return ::testing::AssertionFailure() << "the file is " << bytes.size() << " bytes: a record torn";
     found.assign(appenders.size(), {});
@@ -119,9 +119,8 @@ TEST_P(TwoPrograms, LeaveOnlyWholeRecordsAndEveryRecordTheyReportedTaught) {
                 std::FILE* stream = open_for_append(database_file);
                 if (!stream) continue;
                 reports->taught[who][n] = append_and_close(
-                    stream, database_file,
-                    (std::string{a.character, '='} + numbered_cells(n) + "\n").c_str(), record_text_length,
-                    [](std::FILE* s) { count_records(s); }, a.before_cut_back);
+                    stream, database_file, (std::string{a.character, '='} + numbered_cells(n) + "\n").c_str(),
+                    record_text_length, [](std::FILE* s) { count_records(s); }, a.before_cut_back);
             }
             _exit(0);
         }
@@ -141,8 +140,8 @@ TEST_P(TwoPrograms, LeaveOnlyWholeRecordsAndEveryRecordTheyReportedTaught) {
     for (std::size_t who = 0; who < c.appenders.size(); ++who)
         for (int n = 0; n < c.appenders[who].appends; ++n) {
             if (reports->taught[who][n]) {
-                EXPECT_TRUE(found[who].count(n)) << c.appenders[who].character << " record " << n
-                                                 << " was reported taught and is missing";
+                EXPECT_TRUE(found[who].count(n))
+                    << c.appenders[who].character << " record " << n << " was reported taught and is missing";
             }
         }
 }
@@ -155,17 +154,25 @@ std::string six_background_records() {
 
 const RaceCase race_cases[] = {
     // One program past its file size limit, the other appending freely.
-    {"AFailingAndASucceedingAppender", "4m", six_background_records(),
+    {"AFailingAndASucceedingAppender",
+     "4m",
+     six_background_records(),
      {{'x', 400, Limit::file_size, nullptr}, {'y', 400, Limit::none, nullptr}}},
     // Both append until the disk of 1 MiB is full, and on.
-    {"TwoAppendersOnAFullDisk", "1m", six_background_records(),
+    {"TwoAppendersOnAFullDisk",
+     "1m",
+     six_background_records(),
      {{'x', 1000, Limit::none, nullptr}, {'y', 1000, Limit::none, nullptr}}},
     // Killed where a failed write would be cut back: on a full disk, and
     // past the file size limit.  The room is checked before any byte is
     // written, so there is no part of a record to cut back.
-    {"AKillBetweenAShortWriteAndTheCutBackOnAFullDisk", "1m", six_background_records(),
+    {"AKillBetweenAShortWriteAndTheCutBackOnAFullDisk",
+     "1m",
+     six_background_records(),
      {{'x', 1700, Limit::none, kill_self}}},
-    {"AKillBetweenAShortWriteAndTheCutBackPastTheFileSizeLimit", "1m", six_background_records(),
+    {"AKillBetweenAShortWriteAndTheCutBackPastTheFileSizeLimit",
+     "1m",
+     six_background_records(),
      {{'x', 10, Limit::file_size, kill_self}, {'y', 200, Limit::none, nullptr}}},
 };
 
@@ -214,8 +221,8 @@ TEST_P(NameChanges, SucceedOnlyWhenTheNamedFileHoldsTheRecord) {
     const std::string text = std::string("L=") + l_cells() + "\n";
     std::FILE* stream = open_for_append(database_file);
     ASSERT_NE(stream, nullptr);
-    const bool taught =
-        append_and_close(stream, database_file, text.c_str(), record_text_length, count_while_the_name_changes);
+    const bool taught = append_and_close(stream, database_file, text.c_str(), record_text_length,
+                                         count_while_the_name_changes);
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(taught, c.succeeds);
     // The old file, which nobody sees by the name any more, keeps nothing of it.

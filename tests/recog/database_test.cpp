@@ -46,21 +46,31 @@ const FileCase file_cases[] = {
     {"AsTeachingWritesIt", two, 2, {{'A', zeros}, {'7', ones}}},
     {"BareLineFeeds", record_bytes('A', zeros, "\n") + record_bytes('7', ones, "\n"), 2, {{'A', zeros}, {'7', ones}}},
     {"CrBeforeEveryByte", cr_before_each(two), 2, {{'A', zeros}, {'7', ones}}},
-    {"CrRunsAnywhere", "\r\r\rA=\r" + zeros.substr(0, 300) + "\r\r" + zeros.substr(300) + "\r\r\r\n\r", 1,
+    {"CrRunsAnywhere",
+     "\r\r\rA=\r" + zeros.substr(0, 300) + "\r\r" + zeros.substr(300) + "\r\r\r\n\r",
+     1,
      {{'A', zeros}}},
-    {"ZeroByteCellsOfAnEarlyTeaching", record_bytes('q', std::string(600, '\0') + ones.substr(0, 25)), 1,
+    {"ZeroByteCellsOfAnEarlyTeaching",
+     record_bytes('q', std::string(600, '\0') + ones.substr(0, 25)),
+     1,
      {{'q', std::string(600, '\0') + ones.substr(0, 25)}}},
     // Everything behind a byte 0x1A is never seen, not even by the reading pass.
     {"EndOfTextBetweenRecords", record_bytes('A', zeros) + "\x1A" + record_bytes('7', ones), 1, {{'A', zeros}}},
-    {"EndOfTextInsideARecord", record_bytes('A', zeros).substr(0, 302) + "\x1A" + record_bytes('A', zeros).substr(302), 1,
+    {"EndOfTextInsideARecord",
+     record_bytes('A', zeros).substr(0, 302) + "\x1A" + record_bytes('A', zeros).substr(302),
+     1,
      {{'A', zeros.substr(0, 300) + past_end.substr(300)}}},
     // A byte 0xFF ends the count, but the reading pass reads through it.
-    {"SignedEndInACellStopsTheCount", record_bytes('A', with(zeros, 10, '\xFF')) + record_bytes('7', ones), 1,
+    {"SignedEndInACellStopsTheCount",
+     record_bytes('A', with(zeros, 10, '\xFF')) + record_bytes('7', ones),
+     1,
      {{'A', with(zeros, 10, '\xFF')}}},
     {"SignedEndFirst", "\xFF" + two, 0, {}},
     {"SignedEndAsLineEnd", "A=" + zeros + "\xFF" + record_bytes('7', ones), 1, {{'A', zeros}}},
     // Reads past the end give the byte 0xFF, for cells and for the character.
-    {"LastRecordCutShort", record_bytes('A', zeros) + record_bytes('7', ones).substr(0, 300), 2,
+    {"LastRecordCutShort",
+     record_bytes('A', zeros) + record_bytes('7', ones).substr(0, 300),
+     2,
      {{'A', zeros}, {'7', ones.substr(0, 298) + past_end.substr(298)}}},
     {"SeparatorsOnly", "==", 2, {{'=', past_end}, {'\xFF', past_end}}},
     {"Empty", "", 0, {}},
@@ -100,8 +110,7 @@ TEST_P(DatabaseFile, YieldsTheRecordsOfTheTextRules) {
     EXPECT_EQ(read_bytes(database_file), c.bytes) << "reading changed the file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Crafted, DatabaseFile, ::testing::ValuesIn(file_cases),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Crafted, DatabaseFile, ::testing::ValuesIn(file_cases), test_support::CaseName());
 
 // Records report where they stand in the file, for tools that point at them.
 TEST(DatabaseRecords, KnowTheirByteOffsets) {
@@ -111,11 +120,15 @@ TEST(DatabaseRecords, KnowTheirByteOffsets) {
         std::uint64_t begins[3];
         std::uint64_t ends[3];
     } cases[] = {
-        {record_bytes('A', zeros) + record_bytes('B', ones) + record_bytes('C', zeros), {0, 629, 1258}, {629, 1258, 1887}},
+        {record_bytes('A', zeros) + record_bytes('B', ones) + record_bytes('C', zeros),
+         {0, 629, 1258},
+         {629, 1258, 1887}},
         {record_bytes('A', zeros, "\n") + record_bytes('B', ones, "\n") + record_bytes('C', zeros, "\n"),
-         {0, 628, 1256}, {628, 1256, 1884}},
+         {0, 628, 1256},
+         {628, 1256, 1884}},
         {record_bytes('A', zeros) + "\r" + record_bytes('B', ones) + record_bytes('C', zeros).substr(0, 100),
-         {0, 629, 1259}, {629, 1259, 1359}},
+         {0, 629, 1259},
+         {629, 1259, 1359}},
     };
     for (const auto& c : cases) {
         write_bytes(database_file, c.bytes);

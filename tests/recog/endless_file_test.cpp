@@ -90,8 +90,7 @@ TEST_P(EndlessFile, TheCloseButtonEndsTheProgramInTheMiddleOfTheRead) {
     EXPECT_EQ(fp1, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkedToDevZero, EndlessFile, ::testing::ValuesIn(endless_cases),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(LinkedToDevZero, EndlessFile, ::testing::ValuesIn(endless_cases), test_support::CaseName());
 
 }  // namespace
 }  // namespace glyvanta::test_support

@@ -136,7 +136,10 @@ struct BrushCase {
 };
 
 std::string buttons_name(std::uint16_t buttons) {
-    return buttons == left ? "left" : buttons == right ? "right" : buttons == middle ? "middle" : "buttons" + std::to_string(buttons);
+    return buttons == left     ? "left"
+           : buttons == right  ? "right"
+           : buttons == middle ? "middle"
+                               : "buttons" + std::to_string(buttons);
 }
 
 // Cases read by their place and buttons in the test output.
@@ -182,11 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         // draw area, right button erases
         BrushCase{{88, 150}, right, false}, BrushCase{{89, 150}, right, true},
         // teach area with teach mode off: the left button does nothing, the right one erases
-        BrushCase{{480, 160}, left, false}, BrushCase{{418, 150}, right, false},
-        BrushCase{{419, 150}, right, true}, BrushCase{{549, 150}, right, true},
-        BrushCase{{550, 150}, right, false}, BrushCase{{480, 93}, right, false},
-        BrushCase{{480, 94}, right, true}, BrushCase{{480, 225}, right, true},
-        BrushCase{{480, 226}, right, false},
+        BrushCase{{480, 160}, left, false}, BrushCase{{418, 150}, right, false}, BrushCase{{419, 150}, right, true},
+        BrushCase{{549, 150}, right, true}, BrushCase{{550, 150}, right, false}, BrushCase{{480, 93}, right, false},
+        BrushCase{{480, 94}, right, true}, BrushCase{{480, 225}, right, true}, BrushCase{{480, 226}, right, false},
         // the middle button does nothing
         BrushCase{{150, 160}, middle, false}),
     brush_case_name);
@@ -255,7 +256,7 @@ TEST_P(Dispatch, AButtonFiresOnlyStrictlyInsideItsFace) {
     HeadlessHost host;
     bool hidden = false;
     bool ran_on = false;  // the loop still ran after the click
-    host.then_key('-');  // the Teach prompt's answer
+    host.then_key('-');   // the Teach prompt's answer
     host.then_wait(1).then_pointer(p.x, p.y, left);
     watch_hidden(host, 20, hidden).then_pointer(p.x, p.y, 0);
     watch_hidden(host, 80, hidden).then_wait(6000);
@@ -271,12 +272,12 @@ std::vector<DispatchCase> dispatch_cases() {
     std::vector<DispatchCase> cases;
     for (int k = 0; k < workbench_button_count; ++k) {
         const auto b = static_cast<WorkbenchButton>(k);
-        cases.push_back({b, 1, 1, true});      // just inside the top left corner
-        cases.push_back({b, -2, -2, true});    // just inside the bottom right corner
-        cases.push_back({b, 0, 10, false});    // left edge
-        cases.push_back({b, -1, 10, false});   // right edge
-        cases.push_back({b, 50, 0, false});    // top edge
-        cases.push_back({b, 50, -1, false});   // bottom edge
+        cases.push_back({b, 1, 1, true});     // just inside the top left corner
+        cases.push_back({b, -2, -2, true});   // just inside the bottom right corner
+        cases.push_back({b, 0, 10, false});   // left edge
+        cases.push_back({b, -1, 10, false});  // right edge
+        cases.push_back({b, 50, 0, false});   // top edge
+        cases.push_back({b, 50, -1, false});  // bottom edge
     }
     return cases;
 }
@@ -285,7 +286,6 @@ INSTANTIATE_TEST_SUITE_P(Faces, Dispatch, ::testing::ValuesIn(dispatch_cases()),
                          [](const ::testing::TestParamInfo<DispatchCase>& case_info) {
                              return button_name(case_info.param.target) + "_" + dispatch_place(case_info.param);
                          });
-
 
 // An "L" painted as two strokes, in the draw area or `dx` to the right.
 void paint_l(HeadlessHost& host, int dx) {
@@ -354,7 +354,7 @@ struct TeachCase {
     const char* name;
     std::vector<Key> keys;  // typed before the first action
     std::vector<Act> acts;
-    bool mode_on;  // whether the left button paints in the teach area afterwards, with Teach pressed
+    bool mode_on;               // whether the left button paints in the teach area afterwards, with Teach pressed
     std::string database = {};  // what DataBase.dat holds afterwards
 };
 
@@ -423,19 +423,27 @@ TEST_P(TeachMode, FollowsTheStateTable) {
 INSTANTIATE_TEST_SUITE_P(
     States, TeachMode,
     ::testing::Values(
-        TeachCase{"StartsOff", {}, {}, false},
-        TeachCase{"RejectedKeyLeavesItOff", {{'-', 0}}, {Act::teach}, false},
+        TeachCase{"StartsOff", {}, {}, false}, TeachCase{"RejectedKeyLeavesItOff", {{'-', 0}}, {Act::teach}, false},
         TeachCase{"AcceptedKeyTurnsItOn", {{'A', 0}}, {Act::teach}, true},
         TeachCase{"SecondPressWithNothingDrawnEndsIt", {{'A', 0}}, {Act::teach, Act::teach}, false},
-        TeachCase{"SecondPressAfterDrawingTeachesAndEndsIt", {{'7', 0}},
-                  {Act::teach, Act::paint_teach, Act::teach}, false, "7"},
+        TeachCase{"SecondPressAfterDrawingTeachesAndEndsIt",
+                  {{'7', 0}},
+                  {Act::teach, Act::paint_teach, Act::teach},
+                  false,
+                  "7"},
         TeachCase{"BackEndsItForTheNextVisit", {{'A', 0}}, {Act::teach, Act::back}, false},
         TeachCase{"ClearAreaKeepsItOn", {{'A', 0}}, {Act::teach, Act::paint_teach, Act::clear}, true},
         TeachCase{"RightButtonErasesWhileItIsOn", {{'A', 0}}, {Act::teach, Act::paint_teach, Act::erase_teach}, true},
-        TeachCase{"ClearAreaKeepsTheCharacterForTheSecondPress", {{'A', 0}},
-                  {Act::teach, Act::clear, Act::paint_teach, Act::teach}, false, "A"},
-        TeachCase{"ExtendedKeyIsRejectedAndItsSecondCodeAnswersTheNextPress", {{0, 75}},
-                  {Act::teach, Act::teach, Act::paint_teach, Act::teach}, false, "K"}),
+        TeachCase{"ClearAreaKeepsTheCharacterForTheSecondPress",
+                  {{'A', 0}},
+                  {Act::teach, Act::clear, Act::paint_teach, Act::teach},
+                  false,
+                  "A"},
+        TeachCase{"ExtendedKeyIsRejectedAndItsSecondCodeAnswersTheNextPress",
+                  {{0, 75}},
+                  {Act::teach, Act::teach, Act::paint_teach, Act::teach},
+                  false,
+                  "K"}),
     test_support::CaseName());
 
 // ---- what each action takes ---------------------------------------------------
@@ -487,24 +495,22 @@ TEST_P(ActionSpan, HidesThePointerForTheWholeActionAndShowsItAgain) {
     EXPECT_TRUE(shown_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, ActionSpan,
-                         ::testing::Values(SpanCase{"ClearArea", clear_button, 0, 50},
-                                           // pressed 50, the waiting key echoed 1000, the notice 2500
-                                           SpanCase{"TeachWithARejectedKey", teach_button, '-', 3550},
-                                           // pressed 50, echo 1000, accepted 2000, the notice below 2500
-                                           SpanCase{"TeachWithAnAcceptedKey", teach_button, 'A', 5550},
-                                           // the taught notice
-                                           SpanCase{"SecondTeachAfterDrawing", teach_button, 'A', 2500,
-                                                    Before::teach_mode_and_ink},
-                                           // teaching's own notice, then the failure notice
-                                           SpanCase{"SecondTeachWithNothingDrawn", teach_button, 'A', 5000,
-                                                    Before::teach_mode},
-                                           // pressed 200, raised 200, the empty draw area's notice
-                                           SpanCase{"RecognizeWithNothingDrawn", recognize_button, 0, 200 + 200 + 2500},
-                                           // 50, pressed 200, nothing recognised yet, 50
-                                           SpanCase{"StoreWithNothingRecognised", store_button, 0,
-                                                    50 + 200 + 2500 + 50}),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ActionSpan,
+    ::testing::Values(SpanCase{"ClearArea", clear_button, 0, 50},
+                      // pressed 50, the waiting key echoed 1000, the notice 2500
+                      SpanCase{"TeachWithARejectedKey", teach_button, '-', 3550},
+                      // pressed 50, echo 1000, accepted 2000, the notice below 2500
+                      SpanCase{"TeachWithAnAcceptedKey", teach_button, 'A', 5550},
+                      // the taught notice
+                      SpanCase{"SecondTeachAfterDrawing", teach_button, 'A', 2500, Before::teach_mode_and_ink},
+                      // teaching's own notice, then the failure notice
+                      SpanCase{"SecondTeachWithNothingDrawn", teach_button, 'A', 5000, Before::teach_mode},
+                      // pressed 200, raised 200, the empty draw area's notice
+                      SpanCase{"RecognizeWithNothingDrawn", recognize_button, 0, 200 + 200 + 2500},
+                      // 50, pressed 200, nothing recognised yet, 50
+                      SpanCase{"StoreWithNothingRecognised", store_button, 0, 50 + 200 + 2500 + 50}),
+    test_support::CaseName());
 
 TEST(Back, EndsTheLoop200MsAfterThePollThatSawIt) {
     HeadlessHost host;
@@ -551,7 +557,6 @@ TEST(Loop, RecognisedCharacterSurvivesBackUntilClearArea) {
     EXPECT_EQ(after_clear, 0);
 }
 
-
 TEST(Loop, HeldButtonRepeatsItsActionAtThePollAfterItsPauses) {
     HeadlessHost host;
     struct Span {
@@ -590,7 +595,6 @@ TEST(Loop, HeldButtonRepeatsItsActionAtThePollAfterItsPauses) {
         }
     }
 }
-
 
 struct LookSample {
     std::uint64_t after_ms;  // after the poll that starts the action
@@ -643,14 +647,16 @@ TEST_P(ActionLooks, PressedAndRaisedAtTheirTimes) {
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ActionLooks,
     ::testing::Values(
-        LookCase{"Store", store_button, 0, {{25, Look::raised}, {100, Look::pressed}, {240, Look::pressed},
-                                           {265, Look::raised}}},
+        LookCase{"Store",
+                 store_button,
+                 0,
+                 {{25, Look::raised}, {100, Look::pressed}, {240, Look::pressed}, {265, Look::raised}}},
         LookCase{"Recognize", recognize_button, 0, {{100, Look::pressed}, {190, Look::pressed}, {215, Look::raised}}},
         LookCase{"ClearArea", clear_button, 0, {{10, Look::pressed}, {40, Look::raised}}},
-        LookCase{"TeachRejected", teach_button, '-', {{500, Look::pressed}, {3500, Look::pressed},
-                                                     {3600, Look::raised}}},
-        LookCase{"TeachAccepted", teach_button, 'A', {{500, Look::pressed}, {3500, Look::pressed},
-                                                     {6000, Look::pressed}}}),
+        LookCase{
+            "TeachRejected", teach_button, '-', {{500, Look::pressed}, {3500, Look::pressed}, {3600, Look::raised}}},
+        LookCase{
+            "TeachAccepted", teach_button, 'A', {{500, Look::pressed}, {3500, Look::pressed}, {6000, Look::pressed}}}),
     test_support::CaseName());
 
 TEST(Back, LeavesTheButtonPressed) {

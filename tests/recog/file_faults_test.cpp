@@ -48,9 +48,7 @@ const char* file_of(Action a) { return a == Action::store ? user_file : database
 
 // A block of ink over the middle of the draw area: its capture reaches every
 // cell and inks each of them.
-void draw_block_in_draw_area() {
-    draw_in_draw_area(95, 95, 215, 225);
-}
+void draw_block_in_draw_area() { draw_in_draw_area(95, 95, 215, 225); }
 
 class FileFault : public ProgramState, public ::testing::WithParamInterface<FaultCase> {
 protected:
@@ -65,7 +63,8 @@ protected:
     // What the action shows when it succeeds (teaching leaves that to the
     // event loop and shows nothing).
     static std::vector<Line> success(Action a) {
-        if (a == Action::store) return notice_lines("Character saved in \"UserData.dat\"", "file at the root directory");
+        if (a == Action::store)
+            return notice_lines("Character saved in \"UserData.dat\"", "file at the root directory");
         if (a == Action::recognise) return result_lines('L', 100);
         return {};
     }
@@ -212,8 +211,7 @@ const FaultCase fault_cases[] = {
      std::nullopt},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, FileFault, ::testing::ValuesIn(fault_cases),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Files, FileFault, ::testing::ValuesIn(fault_cases), test_support::CaseName());
 
 }  // namespace
 }  // namespace glyvanta::testing

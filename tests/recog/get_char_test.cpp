@@ -65,15 +65,16 @@ TEST_P(WaitingKey, IsTakenAtOnceEchoedForASecondAndJudged) {
     EXPECT_EQ(p.took, 1000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, WaitingKey,
-    ::testing::Values(KeyCase{'A', 0}, KeyCase{'Z', 0}, KeyCase{'a', 0}, KeyCase{'z', 0}, KeyCase{'0', 0},
-                      KeyCase{'9', 0}, KeyCase{'@', 1}, KeyCase{'[', 1}, KeyCase{'`', 1}, KeyCase{'{', 1},
-                      KeyCase{'/', 1}, KeyCase{':', 1}, KeyCase{' ', 1}, KeyCase{13, 1}, KeyCase{27, 1},
-                      KeyCase{'-', 1}, KeyCase{'=', 1}, KeyCase{128, 1}, KeyCase{200, 1}, KeyCase{255, 1}),
-    [](const ::testing::TestParamInfo<KeyCase>& case_info) {
-        return key_name(case_info.param.ascii) + (case_info.param.answer == 0 ? "_accepted" : "_rejected");
-    });
+INSTANTIATE_TEST_SUITE_P(Keys, WaitingKey,
+                         ::testing::Values(KeyCase{'A', 0}, KeyCase{'Z', 0}, KeyCase{'a', 0}, KeyCase{'z', 0},
+                                           KeyCase{'0', 0}, KeyCase{'9', 0}, KeyCase{'@', 1}, KeyCase{'[', 1},
+                                           KeyCase{'`', 1}, KeyCase{'{', 1}, KeyCase{'/', 1}, KeyCase{':', 1},
+                                           KeyCase{' ', 1}, KeyCase{13, 1}, KeyCase{27, 1}, KeyCase{'-', 1},
+                                           KeyCase{'=', 1}, KeyCase{128, 1}, KeyCase{200, 1}, KeyCase{255, 1}),
+                         [](const ::testing::TestParamInfo<KeyCase>& case_info) {
+                             return key_name(case_info.param.ascii) +
+                                    (case_info.param.answer == 0 ? "_accepted" : "_rejected");
+                         });
 
 // The cursor blinks in cycles of 500 ms; a key is noticed at the end of the
 // cycle in which it arrives.
@@ -105,7 +106,6 @@ TEST(GetChar, ExtendedKeyIsRejectedOnItsZeroCodeAndItsSecondCodeAnswersTheNextPr
     EXPECT_EQ(second.took, 1000u);
 }
 
-
 void write_prompt_text(std::int16_t colour, std::int16_t px, const char* text) {
     settextstyle(TRIPLEX_SCR_FONT, HORIZ_DIR, 1);
     setcolor(colour);
@@ -124,9 +124,9 @@ TEST(GetChar, WaitingKeyShowsThePromptAndTheEchoAndNeverTheCursor) {
         seen = host.snapshot();
     });
     EXPECT_TRUE(test_support::same_picture(seen, test_support::picture_of([] {
-        prompt_only();
-        write_prompt_text(12, 290, "A");
-    })));
+                                               prompt_only();
+                                               write_prompt_text(12, 290, "A");
+                                           })));
 }
 
 TEST(GetChar, CursorBlinksLightRedThenGreyAndTheEchoTakesItsPlace) {
@@ -140,18 +140,18 @@ TEST(GetChar, CursorBlinksLightRedThenGreyAndTheEchoTakesItsPlace) {
     using test_support::picture_of;
     using test_support::same_picture;
     EXPECT_TRUE(same_picture(lit, picture_of([] {
-        prompt_only();
-        write_prompt_text(12, 290, "_");
-    })));
+                                 prompt_only();
+                                 write_prompt_text(12, 290, "_");
+                             })));
     EXPECT_TRUE(same_picture(blotted, picture_of([] {
-        prompt_only();
-        write_prompt_text(7, 290, "_");
-    })));
+                                 prompt_only();
+                                 write_prompt_text(7, 290, "_");
+                             })));
     EXPECT_TRUE(same_picture(echoed, picture_of([] {
-        prompt_only();
-        write_prompt_text(7, 290, "_");
-        write_prompt_text(12, 290, "b");
-    })));
+                                 prompt_only();
+                                 write_prompt_text(7, 290, "_");
+                                 write_prompt_text(12, 290, "b");
+                             })));
 }
 
 TEST(GetChar, ThePromptIsAnnouncedAndTheWaitForItsKeyIsTold) {

@@ -65,11 +65,11 @@ TEST_P(MessageKind, HoldsEachPresentLineForItsPause) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MessageKind,
                          ::testing::Values(KindCase{msg_notice, 500, 2000}, KindCase{msg_result_char, 500, 1500},
-                                           KindCase{msg_result_percent, 500, 2000},
-                                           KindCase{msg_store_done, 0, 3000},
+                                           KindCase{msg_result_percent, 500, 2000}, KindCase{msg_store_done, 0, 3000},
                                            KindCase{msg_teach_prompt, 1000, 1000}),
-                         [](const ::testing::TestParamInfo<KindCase>& case_info) { return kind_name(case_info.param.kind); });
-
+                         [](const ::testing::TestParamInfo<KindCase>& case_info) {
+                             return kind_name(case_info.param.kind);
+                         });
 
 enum class Wiped { nothing, result_window, message_window };
 
@@ -116,10 +116,10 @@ TEST_P(MessagePlaces, LinesStandAtTheirPlacesAndTheKindWipesItsWindow) {
     EXPECT_TRUE(same_picture(shown, picture_of(both_lines)));
     EXPECT_FALSE(same_picture(shown, picture_of([] {})));
     EXPECT_TRUE(same_picture(left_behind, picture_of([&] {
-        both_lines();
-        if (c.wiped == Wiped::result_window) draw_panel_look(result_window());
-        if (c.wiped == Wiped::message_window) draw_panel_look(message_window());
-    })));
+                                 both_lines();
+                                 if (c.wiped == Wiped::result_window) draw_panel_look(result_window());
+                                 if (c.wiped == Wiped::message_window) draw_panel_look(message_window());
+                             })));
     // light red as the text left it, or the dark grey of the wipe's ring
     EXPECT_EQ(colour_left, c.wiped == Wiped::nothing ? 12 : 8);
 }
@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessagePlaces,
                                            PlaceCase{msg_result_percent, 294, 0, 500, Wiped::result_window},
                                            PlaceCase{msg_store_done, 0, 25, 0, Wiped::result_window},
                                            PlaceCase{msg_teach_prompt, 0, 22, 1000, Wiped::nothing}),
-                         [](const ::testing::TestParamInfo<PlaceCase>& case_info) { return kind_name(case_info.param.kind); });
+                         [](const ::testing::TestParamInfo<PlaceCase>& case_info) {
+                             return kind_name(case_info.param.kind);
+                         });
 
 // ---- every message row inside the window that wipes it away ----------------
 

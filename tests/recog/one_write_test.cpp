@@ -28,9 +28,8 @@ std::string run_traced(const std::string& calls, const std::string& test, const 
     if (std::system("command -v strace >/dev/null 2>&1") != 0) return "strace is not installed";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     // LeakSanitizer cannot work under ptrace; the traced run leaves leaks to the rest of the suite.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -e trace=" + calls + " -o " + log +
-                                " '" + self + "' --gtest_also_run_disabled_tests --gtest_filter=" + test +
-                                " >/dev/null 2>&1";
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -e trace=" + calls + " -o " + log + " '" +
+                                self + "' --gtest_also_run_disabled_tests --gtest_filter=" + test + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         if (!std::ifstream(log)) return "strace cannot trace here";
         ADD_FAILURE() << "the traced run of " << test << " failed";
@@ -123,8 +122,10 @@ TEST(SyncsSeenByStrace, EachWriteIsSyncedBeforeItsNoticeIsDrawn) {
     for (std::string line; std::getline(log, line);) {
         std::smatch match;
         if (!std::regex_search(line, match, call)) continue;
-        if (match[2] == "notice.mark") calls.push_back("mark");
-        else calls.push_back(std::string(match[1] == "write" ? "write " : "sync ") + match[2].str());
+        if (match[2] == "notice.mark")
+            calls.push_back("mark");
+        else
+            calls.push_back(std::string(match[1] == "write" ? "write " : "sync ") + match[2].str());
     }
     // Each write is followed by the sync of its file, with no notice drawn
     // between them.

@@ -66,9 +66,7 @@ protected:
     std::string drawn_;
 };
 
-TEST_F(Recognition, TheDrawingReachesEveryCell) {
-    EXPECT_EQ(drawn_.find_first_not_of("01"), std::string::npos);
-}
+TEST_F(Recognition, TheDrawingReachesEveryCell) { EXPECT_EQ(drawn_.find_first_not_of("01"), std::string::npos); }
 
 struct Taught {
     char character;
@@ -114,8 +112,7 @@ TEST_P(Ranking, KeepsTheFirstBestRecord) {
     EXPECT_EQ(fp, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, Ranking, ::testing::ValuesIn(rank_cases),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Databases, Ranking, ::testing::ValuesIn(rank_cases), test_support::CaseName());
 
 // A byte 0xFF ends the count and a byte 0x1A the data: the records behind
 // them are never compared, however well they match.
@@ -159,14 +156,18 @@ TEST_F(Recognition, StopsEarlyKeepingTheLastResult) {
     const struct {
         const char* name;
         std::function<void()> prepare;
-        bool capture;        // whether arr takes the drawing
+        bool capture;          // whether arr takes the drawing
         bool file_afterwards;  // whether DataBase.dat exists afterwards as an empty file
         const char* line1;
         const char* line2;
     } cases[] = {
         {"nothing drawn", [] { paint(draw_scan(), 7); }, false, false, "Nothing found in Draw Area", "Try again!!"},
-        {"a one-pixel-high stroke", [] { paint(draw_scan(), 7); paint(100, 150, 200, 150, 8); }, false, false,
-         "Nothing found in Draw Area", "Try again!!"},
+        {"a one-pixel-high stroke",
+         [] {
+             paint(draw_scan(), 7);
+             paint(100, 150, 200, 150, 8);
+         },
+         false, false, "Nothing found in Draw Area", "Try again!!"},
         {"a missing database is created empty", [] {}, true, true, "Database empty", "Please teach the software"},
         {"an empty database", [] { write_bytes(database_file, ""); }, true, true, "Database empty",
          "Please teach the software"},

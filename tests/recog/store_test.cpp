@@ -29,7 +29,13 @@ TEST_F(Store, AppendsTheHeldCharacterOnceAsATextStream) {
         {"a letter into a new file", std::nullopt, 'L', "L", saved},
         {"a digit after earlier ones", std::string("AB"), '7', "AB7", saved},
         // Store's pass to the end reads through 0xFF; the byte lands at the physical end.
-        {"behind bytes 0xFF and 0x1A", std::string("A\xFF\x1A" "B"), 'C', "A\xFF\x1A" "BC", saved},
+        {"behind bytes 0xFF and 0x1A",
+         std::string("A\xFF\x1A"
+                     "B"),
+         'C',
+         "A\xFF\x1A"
+         "BC",
+         saved},
         {"a line feed is stored as CR LF", std::string("A"), '\n', "A\r\n", saved},
     };
     for (const auto& c : cases) {

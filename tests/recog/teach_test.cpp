@@ -95,10 +95,10 @@ TEST_F(Teaching, AFailedWriteLeavesOnlyWholeRecords) {
         std::int16_t result;
         std::size_t size_after;
     } cases[] = {
-        {before.size(), 0, before.size()},             // not one byte fits
-        {before.size() + 300, 0, before.size()},       // part of the record fits
-        {before.size() + 628, 0, before.size()},       // all but its last byte
-        {before.size() + 629, 1, before.size() + 629}, // the whole record fits
+        {before.size(), 0, before.size()},              // not one byte fits
+        {before.size() + 300, 0, before.size()},        // part of the record fits
+        {before.size() + 628, 0, before.size()},        // all but its last byte
+        {before.size() + 629, 1, before.size() + 629},  // the whole record fits
     };
     for (const auto& c : cases) {
         write_bytes(database_file, before);

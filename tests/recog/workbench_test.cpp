@@ -37,13 +37,12 @@ TEST(Layout, RegionsOnTheScreen) {
         Rect expected;
     };
     const Case cases[] = {
-        {"draw panel", draw_panel, {54, 84, 254, 234}},       {"teach panel", teach_panel, {384, 84, 584, 234}},
-        {"draw outline", draw_outline, {80, 84, 230, 234}},   {"teach outline", teach_outline, {410, 84, 559, 234}},
-        {"draw interior", draw_interior, {81, 85, 229, 233}}, {"teach interior", teach_interior, {411, 85, 558, 233}},
-        {"draw scan", draw_scan, {81, 86, 229, 234}},         {"teach scan", teach_scan, {411, 86, 559, 234}},
-        {"draw brush", draw_brush, {88, 93, 221, 226}},       {"teach brush", teach_brush, {418, 93, 550, 226}},
-        {"result window", result_window, {54, 294, 409, 374}},
-        {"message window", message_window, {54, 384, 409, 464}},
+        {"draw panel", draw_panel, {54, 84, 254, 234}},        {"teach panel", teach_panel, {384, 84, 584, 234}},
+        {"draw outline", draw_outline, {80, 84, 230, 234}},    {"teach outline", teach_outline, {410, 84, 559, 234}},
+        {"draw interior", draw_interior, {81, 85, 229, 233}},  {"teach interior", teach_interior, {411, 85, 558, 233}},
+        {"draw scan", draw_scan, {81, 86, 229, 234}},          {"teach scan", teach_scan, {411, 86, 559, 234}},
+        {"draw brush", draw_brush, {88, 93, 221, 226}},        {"teach brush", teach_brush, {418, 93, 550, 226}},
+        {"result window", result_window, {54, 294, 409, 374}}, {"message window", message_window, {54, 384, 409, 464}},
     };
     for (const Case& c : cases) EXPECT_EQ(on_screen(c.region), c.expected) << c.name;
 }
@@ -189,7 +188,6 @@ TEST(Workbench, AfterClearAreaTheInteriorsAreGreyAndTheOutlinesWhole) {
     EXPECT_EQ(grey_wrong, 0);
     EXPECT_EQ(outline_wrong, 0);
 }
-
 
 // Each button of the fresh workbench is the raised look with its label in
 // blue triplex at the label's place, all of it inside the face.

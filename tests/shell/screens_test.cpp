@@ -49,23 +49,20 @@ void schedule(HeadlessHost& host, const std::uint64_t* base, const std::vector<s
               const std::vector<Key>& keys, const std::vector<Look>& looks, std::vector<std::set<int>>& seen) {
     seen.assign(looks.size(), {});
     std::size_t next_key = 0, next_look = 0;
-    auto when = [base](std::uint64_t t) {
-        return [base, t](HeadlessHost& h) { return h.now() >= *base + t; };
-    };
+    auto when = [base](std::uint64_t t) { return [base, t](HeadlessHost& h) { return h.now() >= *base + t; }; };
     while (next_key < keys.size() || next_look < looks.size()) {
         if (next_look == looks.size() || (next_key < keys.size() && keys[next_key].at <= looks[next_look].at)) {
             host.then_until(when(keys[next_key].at)).then_key(keys[next_key].ascii);
             ++next_key;
         } else {
             const std::size_t k = next_look++;
-            host.then_until(when(looks[k].at)).then_do(
-                [&seen, k, reference](HeadlessHost& h) {
-                    seen[k] = prompt_colours(h, *reference);
-                    // Neither screen ever shows the pointer: the opening one
-                    // runs before the mouse driver is looked for, the
-                    // closing one hides it first.
-                    EXPECT_FALSE(platform::pointer_visible()) << "at " << h.now() << " ms";
-                });
+            host.then_until(when(looks[k].at)).then_do([&seen, k, reference](HeadlessHost& h) {
+                seen[k] = prompt_colours(h, *reference);
+                // Neither screen ever shows the pointer: the opening one
+                // runs before the mouse driver is looked for, the
+                // closing one hides it first.
+                EXPECT_FALSE(platform::pointer_visible()) << "at " << h.now() << " ms";
+            });
         }
     }
 }
@@ -109,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{p + 1600, 'x'}, {25000, enter_key}},
                     {{p + 1250, yellow}, {p + 1900, blank}, {p + 2100, green}, {p + 2750, green}},
                     25000}),
-                         test_support::CaseName());
+    test_support::CaseName());
 
 // The closing screen reaches its prompt 1 ms (the poll that sees the press),
 // 200 ms (Exit's pressed look) and 1100 ms (its own pauses) after the click
@@ -156,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   q + 3700,
                                   {{q - 100, blank}, {q + 250, magenta}, {q + 750, blank}, {q + 3250, magenta}},
                                   q + 4000}),
-                         test_support::CaseName());
+    test_support::CaseName());
 
 // Every screen is named for a screen reader as it appears, the menu each
 // time it comes back; and the platform tells while the opening screen waits

@@ -76,21 +76,22 @@ TEST_P(CloseButton, EndsTheProgramAtOnceWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     AnyPoint, CloseButton,
-    ::testing::Values(
-        CloseCase{"AtOnce", [](HeadlessHost& h) { h.then_close(); }},
-        CloseCase{"DuringTheOpeningScreen", [](HeadlessHost& h) { h.then_wait(1500).then_close(); }},
-        // The opening screen's prompt blinks until a key waits: 14.2 s of
-        // pauses come before it.
-        CloseCase{"AtTheBlinkingPrompt",
-                  [](HeadlessHost& h) {
-                      h.then_until([](HeadlessHost& host) { return host.now() >= 14200 + 2500; }).then_close();
-                  }},
-        CloseCase{"AfterAKeyInAKeyWait",
-                  [](HeadlessHost& h) {
-                      h.then_key('x')
-                          .then_until([](HeadlessHost& host) { return host.waiting_for_key(); })
-                          .then_close();
-                  }}),
+    ::testing::Values(CloseCase{"AtOnce", [](HeadlessHost& h) { h.then_close(); }},
+                      CloseCase{"DuringTheOpeningScreen", [](HeadlessHost& h) { h.then_wait(1500).then_close(); }},
+                      // The opening screen's prompt blinks until a key waits: 14.2 s of
+                      // pauses come before it.
+                      CloseCase{"AtTheBlinkingPrompt",
+                                [](HeadlessHost& h) {
+                                    h.then_until([](HeadlessHost& host) {
+                                         return host.now() >= 14200 + 2500;
+                                     }).then_close();
+                                }},
+                      CloseCase{"AfterAKeyInAKeyWait",
+                                [](HeadlessHost& h) {
+                                    h.then_key('x')
+                                        .then_until([](HeadlessHost& host) { return host.waiting_for_key(); })
+                                        .then_close();
+                                }}),
     test_support::CaseName());
 
 TEST(Spine, EveryRunStartsFresh) {

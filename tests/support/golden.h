@@ -43,8 +43,7 @@ inline ::testing::AssertionResult matches_golden(const headless::HeadlessHost& h
     const std::filesystem::path golden = golden_path(name);
     if (renewing_golden()) {
         std::filesystem::create_directories(golden.parent_path());
-        if (!host.save_png(golden))
-            return ::testing::AssertionFailure() << "cannot write " << golden;
+        if (!host.save_png(golden)) return ::testing::AssertionFailure() << "cannot write " << golden;
         report_renewed(golden);
         return ::testing::AssertionSuccess();
     }
@@ -65,10 +64,9 @@ inline ::testing::AssertionResult matches_golden(const headless::HeadlessHost& h
     if (differing == 0) return ::testing::AssertionSuccess();
     const std::filesystem::path seen = std::filesystem::temp_directory_path() / ("glyvanta-actual-" + name + ".png");
     host.save_png(seen);
-    return ::testing::AssertionFailure()
-           << differing << " pixels differ from " << golden << ", the first at ("
-           << first % platform::screen_width << ", " << first / platform::screen_width << "); the picture is "
-           << seen;
+    return ::testing::AssertionFailure() << differing << " pixels differ from " << golden << ", the first at ("
+                                         << first % platform::screen_width << ", " << first / platform::screen_width
+                                         << "); the picture is " << seen;
 }
 
 // The same for a PNG file that a command wrote (of any size): renewing copies
@@ -85,15 +83,17 @@ inline ::testing::AssertionResult file_matches_golden(const std::filesystem::pat
     }
     std::vector<std::uint8_t> expected, actual;
     int width = 0, height = 0, actual_width = 0, actual_height = 0;
-    if (!read_png_rgb(golden, expected, width, height)) return ::testing::AssertionFailure() << "cannot read " << golden;
+    if (!read_png_rgb(golden, expected, width, height))
+        return ::testing::AssertionFailure() << "cannot read " << golden;
     if (!read_png_rgb(picture, actual, actual_width, actual_height))
         return ::testing::AssertionFailure() << "cannot read " << picture;
     const std::filesystem::path seen = std::filesystem::temp_directory_path() / ("glyvanta-actual-" + name + ".png");
     std::error_code ignored;
     if (actual_width != width || actual_height != height) {
         std::filesystem::copy_file(picture, seen, std::filesystem::copy_options::overwrite_existing, ignored);
-        return ::testing::AssertionFailure() << picture << " is " << actual_width << " x " << actual_height << ", "
-                                             << golden << " " << width << " x " << height << "; the picture is " << seen;
+        return ::testing::AssertionFailure()
+               << picture << " is " << actual_width << " x " << actual_height << ", " << golden << " " << width << " x "
+               << height << "; the picture is " << seen;
     }
     const auto first = std::mismatch(actual.begin(), actual.end(), expected.begin()).first;
     if (first == actual.end()) return ::testing::AssertionSuccess();

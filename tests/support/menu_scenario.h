@@ -81,8 +81,8 @@ inline std::set<int> prompt_colours(const headless::HeadlessHost& host,
     for (int py = 458; py < platform::screen_height; ++py)
         for (int px = 200; px < platform::screen_width; ++px) {
             const auto c = host.pixel(px, py);
-            const bool changed =
-                reference.empty() || reference[static_cast<std::size_t>(py * platform::screen_width + px)] != c;
+            const bool changed = reference.empty() ||
+                                 reference[static_cast<std::size_t>(py * platform::screen_width + px)] != c;
             if (c != 0 && changed) colours.insert(c);
         }
     return colours;

@@ -48,9 +48,9 @@ inline ::testing::AssertionResult same_picture(const std::vector<std::uint8_t>& 
     for (std::size_t k = 0; k < seen.size(); ++k)
         if (seen[k] != expected[k] && differing++ == 0) first = k;
     if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first % platform::screen_width
-                                         << ", " << first / platform::screen_width << "): "
-                                         << int(seen[first]) << " instead of " << int(expected[first]);
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at ("
+                                         << first % platform::screen_width << ", " << first / platform::screen_width
+                                         << "): " << int(seen[first]) << " instead of " << int(expected[first]);
 }
 
 }  // namespace glyvanta::test_support

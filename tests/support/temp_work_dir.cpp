@@ -11,8 +11,7 @@ TempWorkDir::TempWorkDir() : previous_(std::filesystem::current_path()) {
     std::mt19937_64 generator(entropy());
     for (;;) {
         char name[64];
-        std::snprintf(name, sizeof name, "glyvanta-test-%016llx",
-                      static_cast<unsigned long long>(generator()));
+        std::snprintf(name, sizeof name, "glyvanta-test-%016llx", static_cast<unsigned long long>(generator()));
         path_ = std::filesystem::temp_directory_path() / name;
         if (std::filesystem::create_directory(path_)) break;
     }
@@ -22,8 +21,7 @@ TempWorkDir::TempWorkDir() : previous_(std::filesystem::current_path()) {
 TempWorkDir::~TempWorkDir() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 

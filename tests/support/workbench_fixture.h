@@ -84,7 +84,8 @@ inline void draw_l_in_teach_area() {
 
 // Cells row by row: `value` where one of `rows` meets one of `cols`, and the
 // cells of `under` everywhere else.
-inline std::string cells_where(const std::vector<int>& rows, const std::vector<int>& cols, char value, std::string under) {
+inline std::string cells_where(const std::vector<int>& rows, const std::vector<int>& cols, char value,
+                               std::string under) {
     for (int row : rows)
         for (int col : cols) under[static_cast<std::size_t>(25 * row + col)] = value;
     return under;
@@ -146,8 +147,8 @@ public:
         const std::vector<int> expected = reference(lines);
         int times = 0;
         for (std::size_t k = 0; k < seen_.size(); ++k) {
-            const bool whole = k + 1 == seen_.size() ||
-                               !std::includes(seen_[k + 1].begin(), seen_[k + 1].end(), seen_[k].begin(), seen_[k].end());
+            const bool whole = k + 1 == seen_.size() || !std::includes(seen_[k + 1].begin(), seen_[k + 1].end(),
+                                                                       seen_[k].begin(), seen_[k].end());
             times += whole && seen_[k] == expected;
         }
         return times;
@@ -279,7 +280,8 @@ Child in_child(Body body, bool unprivileged, rlim_t file_size_limit = RLIM_INFIN
     pid_t pid = fork();
     if (pid < 0) return Child::failed;
     if (pid == 0) {
-        alarm(static_cast<unsigned>(std::chrono::duration_cast<std::chrono::seconds>(test_support::hang_limit).count()));
+        alarm(
+            static_cast<unsigned>(std::chrono::duration_cast<std::chrono::seconds>(test_support::hang_limit).count()));
         if (unprivileged && geteuid() == 0) {
             if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
         }

@@ -60,8 +60,7 @@ std::vector<Action> recognise_both() {
 std::vector<Action> paint_twice() {
     return {journey::type(journey::enter, Action::polls, "menu"),
             journey::press(journey::menu_main_program, "workbench"),
-            journey::paint(journey::letter_l(draw_left, area_top)),
-            journey::press(journey::clear, "workbench"),
+            journey::paint(journey::letter_l(draw_left, area_top)), journey::press(journey::clear, "workbench"),
             journey::paint(journey::letter_l(draw_left, area_top))};
 }
 
@@ -121,8 +120,8 @@ void write_journey(const fs::path& folder, const std::vector<Action>& actions,
     json << "{\"start\":" << json_point(journey::start_pointer) << ",\"actions\":[\n";
     for (std::size_t k = 0; k < actions.size(); ++k) {
         const Action& a = actions[k];
-        json << "  {\"kind\":\"" << kinds[a.kind] << "\",\"rest\":\"" << rests[a.rest] << "\",\"screen\":"
-             << json_text(a.screen);
+        json << "  {\"kind\":\"" << kinds[a.kind] << "\",\"rest\":\"" << rests[a.rest]
+             << "\",\"screen\":" << json_text(a.screen);
         if (a.kind == Action::key) json << ",\"key\":" << json_text(key_name(a.ascii, a.scan));
         json << ",\"path\":[";
         for (std::size_t p = 0; p < a.path.size(); ++p) json << (p ? "," : "") << json_point(a.path[p]);
@@ -166,4 +165,3 @@ void write_web_journeys(const fs::path& out) {
 }
 
 }  // namespace glyvanta::web_test
-

@@ -114,8 +114,8 @@ TEST(DrawBorder, TwoWhiteRectanglesOnBlueAndThicknessTwoLeftInForce) {
     host.run([&] {
         init_graph();
         draw_border();
-        for (auto [px, py] : {std::pair{0, 0}, {639, 479}, {5, 5}, {634, 474}, {639, 0}, {0, 479}, {320, 5},
-                              {634, 240}})
+        for (auto [px, py] :
+             {std::pair{0, 0}, {639, 479}, {5, 5}, {634, 474}, {639, 0}, {0, 479}, {320, 5}, {634, 240}})
             EXPECT_EQ(host.pixel(px, py), 15) << px << "," << py;
         for (auto [px, py] : {std::pair{1, 1}, {4, 4}, {6, 6}, {633, 473}, {635, 475}, {320, 240}})
             EXPECT_EQ(host.pixel(px, py), 0) << px << "," << py;

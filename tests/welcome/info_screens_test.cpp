@@ -60,9 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BackCase{"credits, first pixel inside", submitted_by_spot, Screen::credits, 485, 445, true},
                       BackCase{"credits, last pixel inside", submitted_by_spot, Screen::credits, 583, 463, true},
                       BackCase{"credits, on an ellipse", submitted_by_spot, Screen::credits, 80, 185, false},
-                      BackCase{"credits, on a credit panel", submitted_by_spot, Screen::credits, 400, 200,
-                               false}),
-                         test_support::CaseName());
+                      BackCase{"credits, on a credit panel", submitted_by_spot, Screen::credits, 400, 200, false}),
+    test_support::CaseName());
 
 // The information screens' Back and the workbench's Back are one button.
 TEST(BackFace, IsTheWorkbenchBackFace) {
@@ -144,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                                submitted_by_spot,
                                1,
                                {{170, 155, 629, 235}, {170, 305, 629, 385}, {484, 444, 584, 464}}}),
-                         test_support::CaseName());
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace glyvanta

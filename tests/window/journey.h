@@ -94,11 +94,8 @@ inline std::vector<Action> to_first_store() {
 
 inline std::vector<Action> full_journey() {
     std::vector<Action> actions = {
-        type(enter, Action::polls, "menu"),
-        press(menu_help, "help"),
-        press(back, "menu"),
-        press(menu_submitted_by, "credits"),
-        press(back, "menu"),
+        type(enter, Action::polls, "menu"),  press(menu_help, "help"), press(back, "menu"),
+        press(menu_submitted_by, "credits"), press(back, "menu"),
     };
     std::vector<Action> rest = to_first_store();
     actions.insert(actions.end(), rest.begin() + 1, rest.end());
@@ -128,18 +125,14 @@ void play(headless::HeadlessHost& host, const std::vector<Action>& actions, AtRe
     for (std::size_t index = 0; index < actions.size(); ++index) {
         const Action& action = actions[index];
         switch (action.kind) {
-        case Action::key:
-            host.then_key(action.ascii, action.scan);
-            break;
-        case Action::click:
-            host.then_click(action.path[0].x, action.path[0].y);
-            break;
-        case Action::drag:
-            host.then_pointer(action.path[0].x, action.path[0].y, 1);
-            for (std::size_t k = 1; k < action.path.size(); ++k)
-                host.then_glide(action.path[k].x, action.path[k].y, drag_leg_ms, 1);
-            host.then_pointer(action.path.back().x, action.path.back().y, 0);
-            break;
+            case Action::key: host.then_key(action.ascii, action.scan); break;
+            case Action::click: host.then_click(action.path[0].x, action.path[0].y); break;
+            case Action::drag:
+                host.then_pointer(action.path[0].x, action.path[0].y, 1);
+                for (std::size_t k = 1; k < action.path.size(); ++k)
+                    host.then_glide(action.path[k].x, action.path[k].y, drag_leg_ms, 1);
+                host.then_pointer(action.path.back().x, action.path.back().y, 0);
+                break;
         }
         if (action.rest == Action::ends) continue;
         auto rest_here = [&host, at_rest, index] {

@@ -128,27 +128,25 @@ bool perform(const VirtualDisplay& display, WindowId window, const journey::Acti
     };
     std::vector<std::string> argv;
     switch (action.kind) {
-    case journey::Action::key:
-        argv = {"key", key_name(action.ascii)};
-        break;
-    case journey::Action::click:
-        // Held long enough for a poll to see it, released before the
-        // button's action is over.
-        argv = move_to(action.path.front());
-        argv.insert(argv.end(), {"mousedown", "1", "sleep", "0.03", "mouseup", "1"});
-        break;
-    case journey::Action::drag: {
-        const std::vector<journey::Point> positions = stroke_positions(action.path);
-        argv = move_to(positions.front());
-        argv.insert(argv.end(), {"mousedown", "1"});
-        for (std::size_t k = 1; k < positions.size(); ++k) {
-            const std::vector<std::string> move = move_to(positions[k]);
-            argv.insert(argv.end(), move.begin(), move.end());
-            argv.insert(argv.end(), {"sleep", "0.004"});
+        case journey::Action::key: argv = {"key", key_name(action.ascii)}; break;
+        case journey::Action::click:
+            // Held long enough for a poll to see it, released before the
+            // button's action is over.
+            argv = move_to(action.path.front());
+            argv.insert(argv.end(), {"mousedown", "1", "sleep", "0.03", "mouseup", "1"});
+            break;
+        case journey::Action::drag: {
+            const std::vector<journey::Point> positions = stroke_positions(action.path);
+            argv = move_to(positions.front());
+            argv.insert(argv.end(), {"mousedown", "1"});
+            for (std::size_t k = 1; k < positions.size(); ++k) {
+                const std::vector<std::string> move = move_to(positions[k]);
+                argv.insert(argv.end(), move.begin(), move.end());
+                argv.insert(argv.end(), {"sleep", "0.004"});
+            }
+            argv.insert(argv.end(), {"mouseup", "1"});
+            break;
         }
-        argv.insert(argv.end(), {"mouseup", "1"});
-        break;
-    }
     }
     return xdotool(display, std::move(argv));
 }

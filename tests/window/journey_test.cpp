@@ -56,8 +56,7 @@ protected:
     // show what the headless host showed after the one before.  Returns
     // whether the window showed every picture; keeps the pictures of the
     // first that it did not show beside the test program.
-    bool play(const std::vector<journey::Action>& actions,
-              const std::vector<std::optional<Expected>>& expected) {
+    bool play(const std::vector<journey::Action>& actions, const std::vector<std::optional<Expected>>& expected) {
         const std::filesystem::path shot = work_->path() / "window.png";
         for (std::size_t k = 0; k < actions.size(); ++k) {
             if (!perform(*display_, *window_, actions[k])) {
@@ -65,7 +64,8 @@ protected:
                 return false;
             }
             if (!expected[k]) continue;
-            const Comparison shown = await_expected(*display_, *window_, *expected[k], shot, patience_after(actions[k]));
+            const Comparison shown = await_expected(*display_, *window_, *expected[k], shot,
+                                                    patience_after(actions[k]));
             if (shown.equal()) continue;
             const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
             const std::string stem = std::string(test->name()) + "-after-action-" + std::to_string(k);
@@ -73,8 +73,9 @@ protected:
             std::filesystem::copy_file(shot, kept_ / (stem + "-window.png"),
                                        std::filesystem::copy_options::overwrite_existing, ignored);
             write_png(kept_ / (stem + "-headless.png"), picture(*expected[k]));
-            ADD_FAILURE() << "after action " << k << " the window never showed the headless picture: "
-                          << shown.describe() << " (pictures kept as " << stem << "-*.png)";
+            ADD_FAILURE() << "after action " << k
+                          << " the window never showed the headless picture: " << shown.describe()
+                          << " (pictures kept as " << stem << "-*.png)";
             return false;
         }
         return true;

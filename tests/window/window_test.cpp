@@ -61,9 +61,8 @@ std::vector<Image> menu_with_pointer_at(const std::vector<std::pair<int, int>>& 
     headless::HeadlessHost host;
     host.then_key(13).then_until([](headless::HeadlessHost& h) { return h.polls() > 0; });
     for (const auto& [x, y] : places) {
-        host.then_pointer(x, y).then_wait(500).then_do([&](headless::HeadlessHost&) {
-            pictures.push_back(window_picture());
-        });
+        host.then_pointer(x, y).then_wait(500).then_do(
+            [&](headless::HeadlessHost&) { pictures.push_back(window_picture()); });
     }
     host.then_close();
     EXPECT_EQ(host.run_program(), 0);
@@ -118,7 +117,9 @@ std::vector<journey::Action> to_menu_then(journey::Action action) {
 }
 
 std::vector<journey::Action> to_help() { return to_menu_then(journey::press(journey::menu_help, "help")); }
-std::vector<journey::Action> to_credits() { return to_menu_then(journey::press(journey::menu_submitted_by, "credits")); }
+std::vector<journey::Action> to_credits() {
+    return to_menu_then(journey::press(journey::menu_submitted_by, "credits"));
+}
 std::vector<journey::Action> to_workbench() {
     return to_menu_then(journey::press(journey::menu_main_program, "workbench"));
 }
@@ -238,8 +239,8 @@ protected:
         if (c.to_screen.empty()) {
             const std::vector<Image> blink = opening_prompt_blink();
             const std::filesystem::path shot = work_->path() / "window.png";
-            const std::optional<std::size_t> phase =
-                display_->await_any_picture(window, blink, shot, std::chrono::seconds(120));
+            const std::optional<std::size_t> phase = display_->await_any_picture(window, blink, shot,
+                                                                                 std::chrono::seconds(120));
             if (!phase) ADD_FAILURE() << "the window never showed the opening prompt";
             return phase ? std::optional<Image>(blink[*phase]) : std::nullopt;
         }
@@ -247,8 +248,8 @@ protected:
         const std::filesystem::path shot = work_->path() / "window.png";
         for (std::size_t k = 0; k < c.to_screen.size(); ++k) {
             if (!perform(*display_, window, c.to_screen[k])) return std::nullopt;
-            const Comparison seen =
-                await_expected(*display_, window, *expected[k], shot, patience_after(c.to_screen[k]));
+            const Comparison seen = await_expected(*display_, window, *expected[k], shot,
+                                                   patience_after(c.to_screen[k]));
             if (!seen.equal()) {
                 ADD_FAILURE() << "the window never came to rest after action " << k << ": " << seen.describe();
                 return std::nullopt;
@@ -256,22 +257,23 @@ protected:
         }
         const Image at_rest = picture(*expected.back());
         switch (c.step) {
-        case RestStep::pauses: break;
-        case RestStep::shortest:
-            if (!display_->press_button(3) || !rests_in_shortest_steps(glyvanta, window, at_rest)) return std::nullopt;
-            break;
-        case RestStep::longest:
-            if (!rests_in_longest_steps(glyvanta, window, at_rest)) return std::nullopt;
-            break;
+            case RestStep::pauses: break;
+            case RestStep::shortest:
+                if (!display_->press_button(3) || !rests_in_shortest_steps(glyvanta, window, at_rest))
+                    return std::nullopt;
+                break;
+            case RestStep::longest:
+                if (!rests_in_longest_steps(glyvanta, window, at_rest)) return std::nullopt;
+                break;
         }
         return at_rest;
     }
 
     bool ask_to_end(Request request, const Process& glyvanta, WindowId window) {
         switch (request) {
-        case Request::close_button: return display_->close_window(window);
-        case Request::sigint: return kill(program_pid(glyvanta.pid()), SIGINT) == 0;
-        case Request::sigterm: return kill(program_pid(glyvanta.pid()), SIGTERM) == 0;
+            case Request::close_button: return display_->close_window(window);
+            case Request::sigint: return kill(program_pid(glyvanta.pid()), SIGINT) == 0;
+            case Request::sigterm: return kill(program_pid(glyvanta.pid()), SIGTERM) == 0;
         }
         return false;
     }
@@ -312,11 +314,12 @@ TEST_F(RealWindow, PresentsThePictureWhileTheProgramPauses) {
     const std::optional<WindowId> window = display_->find_window("GLYVANTA");
     ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
     const std::filesystem::path shot = work_->path() / "window.png";
-    const std::optional<std::size_t> first = display_->await_any_picture(*window, blink, shot, std::chrono::seconds(120));
+    const std::optional<std::size_t> first = display_->await_any_picture(*window, blink, shot,
+                                                                         std::chrono::seconds(120));
     ASSERT_TRUE(first) << "the window never showed the blinking prompt";
     // And then the other phase of the blink.
-    const std::optional<std::size_t> second =
-        display_->await_any_picture(*window, {blink[1 - *first]}, shot, std::chrono::seconds(20));
+    const std::optional<std::size_t> second = display_->await_any_picture(*window, {blink[1 - *first]}, shot,
+                                                                          std::chrono::seconds(20));
     EXPECT_TRUE(second) << "the window did not follow the blink";
     ASSERT_TRUE(display_->close_window(*window));
     EXPECT_EQ(glyvanta->wait(), 0);
@@ -456,22 +459,21 @@ TEST_P(EndingAtRest, EndsWithinHalfASecondWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, EndingAtRest,
-    ::testing::Values(
-        EndingCase{"OpeningPromptClosed", {}, RestStep::pauses, Request::close_button},
-        EndingCase{"MenuShortestClosed", to_menu(), RestStep::shortest, Request::close_button},
-        EndingCase{"MenuLongestClosed", to_menu(), RestStep::longest, Request::close_button},
-        EndingCase{"WorkbenchShortestClosed", to_workbench(), RestStep::shortest, Request::close_button},
-        EndingCase{"WorkbenchLongestClosed", to_workbench(), RestStep::longest, Request::close_button},
-        EndingCase{"HelpShortestClosed", to_help(), RestStep::shortest, Request::close_button},
-        EndingCase{"HelpLongestClosed", to_help(), RestStep::longest, Request::close_button},
-        EndingCase{"CreditsShortestClosed", to_credits(), RestStep::shortest, Request::close_button},
-        EndingCase{"CreditsLongestClosed", to_credits(), RestStep::longest, Request::close_button},
-        EndingCase{"TeachPromptClosed", to_teach_prompt(), RestStep::pauses, Request::close_button},
-        EndingCase{"ClosingScreenClosed", to_closing_screen(), RestStep::pauses, Request::close_button},
-        EndingCase{"MenuLongestSigterm", to_menu(), RestStep::longest, Request::sigterm},
-        EndingCase{"WorkbenchLongestSigint", to_workbench(), RestStep::longest, Request::sigint},
-        EndingCase{"TeachPromptSigint", to_teach_prompt(), RestStep::pauses, Request::sigint},
-        EndingCase{"ClosingScreenSigterm", to_closing_screen(), RestStep::pauses, Request::sigterm}),
+    ::testing::Values(EndingCase{"OpeningPromptClosed", {}, RestStep::pauses, Request::close_button},
+                      EndingCase{"MenuShortestClosed", to_menu(), RestStep::shortest, Request::close_button},
+                      EndingCase{"MenuLongestClosed", to_menu(), RestStep::longest, Request::close_button},
+                      EndingCase{"WorkbenchShortestClosed", to_workbench(), RestStep::shortest, Request::close_button},
+                      EndingCase{"WorkbenchLongestClosed", to_workbench(), RestStep::longest, Request::close_button},
+                      EndingCase{"HelpShortestClosed", to_help(), RestStep::shortest, Request::close_button},
+                      EndingCase{"HelpLongestClosed", to_help(), RestStep::longest, Request::close_button},
+                      EndingCase{"CreditsShortestClosed", to_credits(), RestStep::shortest, Request::close_button},
+                      EndingCase{"CreditsLongestClosed", to_credits(), RestStep::longest, Request::close_button},
+                      EndingCase{"TeachPromptClosed", to_teach_prompt(), RestStep::pauses, Request::close_button},
+                      EndingCase{"ClosingScreenClosed", to_closing_screen(), RestStep::pauses, Request::close_button},
+                      EndingCase{"MenuLongestSigterm", to_menu(), RestStep::longest, Request::sigterm},
+                      EndingCase{"WorkbenchLongestSigint", to_workbench(), RestStep::longest, Request::sigint},
+                      EndingCase{"TeachPromptSigint", to_teach_prompt(), RestStep::pauses, Request::sigint},
+                      EndingCase{"ClosingScreenSigterm", to_closing_screen(), RestStep::pauses, Request::sigterm}),
     test_support::CaseName());
 
 // The host's rest itself: the close request reaches the program while its

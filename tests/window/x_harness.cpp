@@ -43,8 +43,8 @@ std::vector<std::string> with_time_limit(const Command& command) {
 
 // Where the child's standard input and output go.
 struct Streams {
-    int stdout_fd = -1;    // -1: /dev/null
-    int keep_fd = -1;      // a further descriptor the program inherits
+    int stdout_fd = -1;     // -1: /dev/null
+    int keep_fd = -1;       // a further descriptor the program inherits
     bool terminal = false;  // both stay on the terminal the child has
 };
 
@@ -184,8 +184,8 @@ TerminalRun run_on_terminal(const Command& command, const std::string& prompt, c
     if (pid < 0) return result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_s);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             break;
@@ -293,9 +293,15 @@ VirtualDisplay::VirtualDisplay(int width, int height, int depth) {
     if (server_ == 0) {
         close(fds[0]);
         Command command;
-        command.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+        command.argv = {"Xvfb",
+                        "-displayfd",
+                        std::to_string(fds[1]),
+                        "-screen",
+                        "0",
                         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
-                        "-nolisten", "tcp", "-noreset"};
+                        "-nolisten",
+                        "tcp",
+                        "-noreset"};
         exec_command(command, {-1, fds[1]});
     }
     close(fds[1]);

@@ -67,7 +67,7 @@ struct Command {
     std::vector<std::string> argv;
     std::vector<std::pair<std::string, std::string>> set_env;
     std::vector<std::string> unset_env;
-    std::filesystem::path cwd;                   // empty: the current one
+    std::filesystem::path cwd;  // empty: the current one
     std::filesystem::path stdin_path = "/dev/null";
     // Ended by the coreutils `timeout` when it runs longer (0: no limit),
     // with the status 124, so that a hanging program fails its test.
@@ -75,7 +75,7 @@ struct Command {
 };
 
 struct Output {
-    int status = -1;  // the exit status; 128 + the signal when killed by one
+    int status = -1;   // the exit status; 128 + the signal when killed by one
     std::string text;  // standard output
 };
 
@@ -177,8 +177,7 @@ public:
     // Takes screenshots until one equals any of `expected`; the index of the
     // picture it equals, or nothing when the time is up.
     std::optional<std::size_t> await_any_picture(WindowId window, const std::vector<Image>& expected,
-                                                 const std::filesystem::path& png,
-                                                 std::chrono::seconds timeout) const;
+                                                 const std::filesystem::path& png, std::chrono::seconds timeout) const;
 
 private:
     bool tool(std::vector<std::string> argv, int time_limit_s = 20) const;

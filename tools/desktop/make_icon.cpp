@@ -67,8 +67,7 @@ void draw_icon(int size) {
     const int room = size * 5 / 8;
     std::int16_t charsize = 10;
     Box glyph = measure_letter(charsize, weight);
-    while (charsize > 1 && (glyph.width() > room || glyph.height() > room))
-        glyph = measure_letter(--charsize, weight);
+    while (charsize > 1 && (glyph.width() > room || glyph.height() > room)) glyph = measure_letter(--charsize, weight);
 
     cleardevice();
     // The button's three-pixel ring lies outside its face.

@@ -49,8 +49,7 @@ namespace support = glyvanta::test_support;
 // those of timesi): a drawn glyph with the strokes of a taught one, or of one
 // drawn before, is left out, so that every drawing is one never taught.
 const std::vector<std::string> teaching_families = {"futural", "timesr", "timesi", "scripts", "rowmant"};
-const std::vector<std::string> recognised_families = {"futuram", "rowmand", "timesib", "timesrb", "scriptc",
-                                                      "cursive"};
+const std::vector<std::string> recognised_families = {"futuram", "rowmand", "timesib", "timesrb", "scriptc", "cursive"};
 
 constexpr std::uint16_t held = glyvanta::platform::mouse_left_button;
 // The longest side of a painted character, in pixels: a user fills most of
@@ -80,10 +79,11 @@ std::vector<Drawing> drawings(const std::vector<Font>& taught, const std::vector
     for (const Font& font : drawn)
         for (char c : characters) {
             const hershey::Glyph& glyph = font.glyph(c);
-            const bool seen =
-                std::any_of(taught.begin(), taught.end(), [&](const Font& f) { return same_strokes(f.glyph(c), glyph); }) ||
-                std::any_of(all.begin(), all.end(),
-                            [&](const Drawing& d) { return d.character == c && same_strokes(*d.glyph, glyph); });
+            const bool seen = std::any_of(taught.begin(), taught.end(),
+                                          [&](const Font& f) { return same_strokes(f.glyph(c), glyph); }) ||
+                              std::any_of(all.begin(), all.end(), [&](const Drawing& d) {
+                                  return d.character == c && same_strokes(*d.glyph, glyph);
+                              });
             if (!seen) all.push_back({font.family, c, &glyph});
         }
     return all;
@@ -130,8 +130,9 @@ void paint_glyph(HeadlessHost& host, const hershey::Glyph& glyph, const glyvanta
     const double centre_x = (brush.left + brush.right) / 2.0;
     const double centre_y = (brush.top + brush.bottom) / 2.0;
     auto at = [&](std::size_t k) {
-        return support::Point{static_cast<int>(std::lround(centre_x + (glyph.points[k] - (low_x + high_x) / 2.0) * scale)),
-                              static_cast<int>(std::lround(centre_y + (glyph.points[k + 1] - (low_y + high_y) / 2.0) * scale))};
+        return support::Point{
+            static_cast<int>(std::lround(centre_x + (glyph.points[k] - (low_x + high_x) / 2.0) * scale)),
+            static_cast<int>(std::lround(centre_y + (glyph.points[k + 1] - (low_y + high_y) / 2.0) * scale))};
     };
     bool pen_down = false;
     support::Point last{};
@@ -238,7 +239,8 @@ void run_session(HeadlessHost& host, const std::function<void()>& script) {
 
 // Prints what the answers against each database come to.
 void print_answers(const std::vector<Taught>& databases, const std::vector<std::vector<Answer>>& answers) {
-    std::printf("database                       records  recognised            below 60  median score of wrong answers\n");
+    std::printf(
+        "database                       records  recognised            below 60  median score of wrong answers\n");
     for (std::size_t d = 0; d < databases.size(); ++d) {
         const std::vector<Answer>& all = answers[d];
         const auto right = std::count_if(all.begin(), all.end(), [](const Answer& a) { return a.recognised(); });
@@ -250,9 +252,10 @@ void print_answers(const std::vector<Taught>& databases, const std::vector<std::
         std::sort(wrong.begin(), wrong.end());
         const int median = wrong.empty() ? 0 : wrong[wrong.size() / 2];
         std::printf("%-29s  %7llu  %4ld of %4zu (%3ld %%)  %8ld  %d\n", databases[d].label.c_str(),
-                    static_cast<unsigned long long>(std::filesystem::file_size(databases[d].file) / glyvanta::record_length),
-                    static_cast<long>(right), all.size(), static_cast<long>(100 * right / static_cast<long>(all.size())),
-                    static_cast<long>(below), median);
+                    static_cast<unsigned long long>(std::filesystem::file_size(databases[d].file) /
+                                                    glyvanta::record_length),
+                    static_cast<long>(right), all.size(),
+                    static_cast<long>(100 * right / static_cast<long>(all.size())), static_cast<long>(below), median);
     }
 }
 
@@ -268,8 +271,8 @@ int figures(const std::string& hershey_dir, const std::string& characters, const
     // last one with some characters taught under a wrong key.
     std::vector<Taught> databases;
     const std::size_t mistakes = (characters.size() + 4) / 5;
-    const Taught mistaught{"DataBase-mistaught.dat", std::to_string(taught.size()) + " samples and " +
-                                                         std::to_string(mistakes) + " mistaught"};
+    const Taught mistaught{"DataBase-mistaught.dat",
+                           std::to_string(taught.size()) + " samples and " + std::to_string(mistakes) + " mistaught"};
     {
         HeadlessHost host(long_session());
         run_session(host, [&] {
@@ -280,7 +283,8 @@ int figures(const std::string& hershey_dir, const std::string& characters, const
                     std::filesystem::copy_file(glyvanta::database_file, file,
                                                std::filesystem::copy_options::overwrite_existing);
                 });
-                databases.push_back({file, std::to_string(f + 1) + (f == 0 ? " sample" : " samples") + " per character"});
+                databases.push_back(
+                    {file, std::to_string(f + 1) + (f == 0 ? " sample" : " samples") + " per character"});
             }
             // Mistakes: every fifth character drawn as the first family draws
             // it, taught under the key of the character after it.
@@ -294,7 +298,8 @@ int figures(const std::string& hershey_dir, const std::string& characters, const
     }
     for (std::size_t d = 0; d <= databases.size(); ++d) {
         const std::string& file = d < databases.size() ? databases[d].file : mistaught.file;
-        const std::size_t records = d < databases.size() ? (d + 1) * characters.size() : d * characters.size() + mistakes;
+        const std::size_t records = d < databases.size() ? (d + 1) * characters.size()
+                                                         : d * characters.size() + mistakes;
         const auto size = std::filesystem::file_size(file);
         if (size != records * glyvanta::record_length) {
             std::fprintf(stderr, "%s holds %llu bytes, not one record for every teaching\n", file.c_str(),
@@ -312,7 +317,8 @@ int figures(const std::string& hershey_dir, const std::string& characters, const
     for (int round = 1; round <= 2; ++round) {
         const EvalRun run = eval(databases.back().file);
         if (run.to_remove.empty()) break;
-        const std::string file = "DataBase-" + std::to_string(taught.size()) + "-removed-" + std::to_string(round) + ".dat";
+        const std::string file = "DataBase-" + std::to_string(taught.size()) + "-removed-" + std::to_string(round) +
+                                 ".dat";
         write_without(databases.back().file, run.to_remove, file);
         databases.push_back({file, "  all eval suggests removed, " + std::to_string(run.to_remove.size())});
         evals.push_back(eval(file).first_line);
@@ -359,7 +365,8 @@ int figures(const std::string& hershey_dir, const std::string& characters, const
     for (const Font& font : taught) std::printf("%s ", font.family.c_str());
     std::printf("\ndrawn for recognition:");
     for (const Font& font : drawn) {
-        const auto n = std::count_if(to_draw.begin(), to_draw.end(), [&](const Drawing& d) { return d.family == font.family; });
+        const auto n = std::count_if(to_draw.begin(), to_draw.end(),
+                                     [&](const Drawing& d) { return d.family == font.family; });
         std::printf(" %s %ld,", font.family.c_str(), static_cast<long>(n));
     }
     std::printf(" %zu drawings of glyphs never taught\ncharacters: %s\n\n", to_draw.size(), characters.c_str());
