@@ -233,16 +233,19 @@ void print_json(const Evaluation& evaluation, const Report& report, const std::s
 }
 
 int run_eval(const Invocation& call, std::ostream& out, std::ostream&) {
-    const Evaluation evaluation = evaluate_file(call.file);
-    const Report report = report_of(evaluation);
-    if (call.has("--json")) print_json(evaluation, report, call.file, out);
-    else print_text(evaluation, report, call.file, out);
+    print_evaluation(evaluate_file(call.file), call.file, call.has("--json"), out);
     return status_ok;
 }
 
 constexpr Option eval_options[] = {{"--json"}};
 
 }  // namespace
+
+void print_evaluation(const Evaluation& evaluation, const std::string& file, bool json, std::ostream& out) {
+    const Report report = report_of(evaluation);
+    if (json) print_json(evaluation, report, file, out);
+    else print_text(evaluation, report, file, out);
+}
 
 extern const Command eval_command{
     .name = "eval",
