@@ -177,17 +177,6 @@ void print_text(const Evaluation& evaluation, const Report& report, const std::s
 
 // ---- JSON ------------------------------------------------------------------------
 
-std::string json_string(const std::string& text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') json += std::string("\\") + c;
-        else if (byte < 0x20 || byte >= 0x7F) json += format("\\u%04x", byte);  // bytes as Latin-1
-        else json += c;
-    }
-    return json + "\"";
-}
-
 std::string json_character(char c) { return json_string(std::string(1, c)); }
 
 void print_json(const Evaluation& evaluation, const Report& report, const std::string& file, std::ostream& out) {

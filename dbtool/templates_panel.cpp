@@ -40,24 +40,6 @@ View& view() {
     return the_view;
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 // The bytes as a file that the readers of glyvanta-db open by name, removed again when done.
 class BytesFile {
 public:
@@ -101,7 +83,7 @@ std::string view_of(const unsigned char* bytes, std::size_t length) {
     print_evaluation(evaluation, shown_name, false, text);
     print_evaluation(evaluation, shown_name, true, json);
     const std::string report = text.str();
-    std::string out = "{\"first_line\": " + quoted(report.substr(0, report.find('\n'))) + ", \"eval\": " + json.str() +
+    std::string out = "{\"first_line\": " + json_string(report.substr(0, report.find('\n'))) + ", \"eval\": " + json.str() +
                       ", \"tile\": [" + std::to_string(sheet_tile_width) + ", " + std::to_string(sheet_tile_height) +
                       "], \"pages\": [";
     for (std::size_t p = 0; p < v.pages.size(); ++p) {
@@ -131,7 +113,7 @@ extern "C" const char* glyvanta_templates_view(const unsigned char* bytes, std::
         v.json = view_of(bytes, length);
     } catch (const std::exception& failure) {
         v.pages.clear();
-        v.json = "{\"error\": " + quoted(failure.what()) + "}";
+        v.json = "{\"error\": " + json_string(failure.what()) + "}";
     }
     return v.json.c_str();
 }

@@ -73,7 +73,7 @@
   const sameBytes = (a, b) => !!a && !!b && a.length === b.length && a.every((byte, k) => byte === b[k]);
 
   let shown = null;   // the stored bytes the panel shows
-  let showing = null; // the show under way
+  let showing = Promise.resolve(); // the last show asked for
   const panel = {};
 
   const table = (characters) => {
@@ -87,11 +87,13 @@
     return element('table', { id: 'templates-table' }, element('thead', null, head), element('tbody', null, ...rows));
   };
 
-  const sheet = (m, view) => view.pages.map((sheetPage, k) => {
-    const canvas = element('canvas', { width: sheetPage.width, height: sheetPage.height, className: 'templates-picture' });
-    canvas.getContext('2d').putImageData(pagePixels(m, k, sheetPage.width, sheetPage.height), 0, 0);
+  // Page k of the sheet: its picture with a remove button on each tile.
+  const sheetPage = (m, view, k) => {
+    const { width, height, tiles } = view.pages[k];
+    const canvas = element('canvas', { width, height, className: 'templates-picture' });
+    canvas.getContext('2d').putImageData(pagePixels(m, k, width, height), 0, 0);
     canvas.setAttribute('aria-hidden', 'true');
-    const buttons = sheetPage.tiles.map(([record, code, x, y]) => {
+    const buttons = tiles.map(([record, code, x, y]) => {
       const character = shownCharacter(code);
       const button = element('button', { type: 'button', className: 'templates-remove', textContent: '\u00d7',
                                          title: 'Remove record ' + record + ' (' + character + ')' });
@@ -103,42 +105,56 @@
       return button;
     });
     return element('div', { className: 'templates-page' }, canvas, ...buttons);
-  });
+  };
+
+  // The sheet, one page at a time (a page holds up to 2,000 tiles), with a
+  // button for each page when there are several.
+  const sheet = (m, view) => {
+    const shownPage = element('div');
+    const turn = (k) => {
+      shownPage.replaceChildren(sheetPage(m, view, k));
+      for (const [n, button] of choices.entries()) button.setAttribute('aria-pressed', String(n === k));
+    };
+    const choices = view.pages.length < 2 ? [] : view.pages.map((p, k) => {
+      const button = element('button', { type: 'button', textContent: 'Page ' + (k + 1) });
+      button.addEventListener('click', () => turn(k));
+      return button;
+    });
+    turn(0);
+    return element('div', { className: 'templates-sheet' },
+                   ...(choices.length ? [element('div', { className: 'templates-actions' }, ...choices)] : []),
+                   shownPage);
+  };
 
   // The panel drawn for the stored database as it is now.
-  const show = () => {
-    if (!showing) showing = (async () => {
-      try {
-        const [bytes, kept] = await Promise.all([files.read(database), files.read(backup)]);
-        $('templates-restore').disabled = !kept;
-        if (sameBytes(bytes, shown)) return;
-        const body = $('templates-view');
-        if (!bytes || bytes.length === 0) {
-          shown = bytes;
-          body.replaceChildren(element('p', { id: 'templates-first-line',
-                                              textContent: 'There are no templates yet: teach a character first.' }));
-          return;
-        }
-        const m = await module();
-        const view = viewOf(m, bytes);
-        shown = bytes;
-        if (view.error) {
-          body.replaceChildren(element('p', { id: 'templates-first-line', textContent: view.error }));
-          return;
-        }
-        const parts = [element('p', { id: 'templates-first-line', textContent: view.first_line })];
-        if (view.eval.left_out.records)
-          parts.push(element('p', { textContent: 'Left out, as recognition never sees them: ' +
-                                                 view.eval.left_out.records + ' records.' }));
-        if (view.eval.records > 1) parts.push(table(view.eval.characters));
-        parts.push(element('div', { className: 'templates-sheet' }, ...sheet(m, view)));
-        body.replaceChildren(...parts);
-      } finally {
-        showing = null;
-      }
-    })();
-    return showing;
+  const draw = async () => {
+    const [bytes, kept] = await Promise.all([files.read(database), files.read(backup)]);
+    $('templates-restore').disabled = !kept;
+    if (sameBytes(bytes, shown)) return;
+    const body = $('templates-view');
+    if (!bytes || bytes.length === 0) {
+      shown = bytes;
+      body.replaceChildren(element('p', { id: 'templates-first-line',
+                                          textContent: 'There are no templates yet: teach a character first.' }));
+      return;
+    }
+    const m = await module();
+    const view = viewOf(m, bytes);
+    shown = bytes;
+    if (view.error) {
+      body.replaceChildren(element('p', { id: 'templates-first-line', textContent: view.error }));
+      return;
+    }
+    const parts = [element('p', { id: 'templates-first-line', textContent: view.first_line })];
+    if (view.eval.left_out.records)
+      parts.push(element('p', { textContent: 'Left out, as recognition never sees them: ' +
+                                             view.eval.left_out.records + ' records.' }));
+    if (view.eval.records > 1) parts.push(table(view.eval.characters));
+    if (view.pages.length) parts.push(sheet(m, view));
+    body.replaceChildren(...parts);
   };
+  // Each show reads the stored file after the one before it has ended.
+  const show = () => (showing = showing.then(draw, draw));
   panel.show = show;
 
   const failed = (what) => (error) => {
