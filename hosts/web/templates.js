@@ -113,7 +113,7 @@
     const shownPage = element('div');
     const turn = (k) => {
       shownPage.replaceChildren(sheetPage(m, view, k));
-      for (const [n, button] of choices.entries()) button.setAttribute('aria-pressed', String(n === k));
+      choices.forEach((button, n) => button.setAttribute('aria-pressed', String(n === k)));
     };
     const choices = view.pages.length < 2 ? [] : view.pages.map((p, k) => {
       const button = element('button', { type: 'button', textContent: 'Page ' + (k + 1) });

@@ -52,6 +52,7 @@ module.exports = ({ test, withPage, download, assert, keep, work, build }) => {
       await chooser.accept([file]);
       await statusShows(page, 'loaded from');
 
+      await page.screenshot({ path: path.join(keep, 'templates-panel-closed-laptop.png') });
       await press(page, '#templates summary');
       await page.waitForFunction(() => {
         const p = document.getElementById('templates-first-line');
