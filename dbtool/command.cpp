@@ -21,6 +21,20 @@ std::string system_error(const std::string& file) { return system_error(file, er
 
 std::string system_error(const std::string& file, int error) { return file + ": " + std::strerror(error); }
 
+std::string json_string(const std::string& text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            json += std::string("\\") + c;
+        else if (byte < 0x20 || byte >= 0x7F)
+            json += format("\\u%04x", byte);  // bytes as Latin-1
+        else
+            json += c;
+    }
+    return json + "\"";
+}
+
 std::string shown_character(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte > 0x20 && byte < 0x7F) return std::string(1, c);

@@ -79,6 +79,9 @@ std::string system_error(const std::string& file, int error);
 // A record's character as the user reads it: itself when printable, its code otherwise.
 std::string shown_character(char c);
 
+// `text` as a JSON string, its bytes read as Latin-1.
+std::string json_string(const std::string& text);
+
 // "1 record", "2 records".
 std::string records_phrase(std::uint64_t n);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <utility>
 #include <string>
 #include <vector>
@@ -92,5 +93,9 @@ Evaluation evaluate(const TemplatePlanes& templates, unsigned threads = 0);
 // counted, then evaluated.  Throws Failure (dbtool/command.h) when the file
 // cannot be read.
 Evaluation evaluate_file(const std::string& file, unsigned threads = 0);
+
+// glyvanta-db eval's report of `evaluation`, the database `file`'s: as text,
+// or with `json` as one JSON object.
+void print_evaluation(const Evaluation& evaluation, const std::string& file, bool json, std::ostream& out);
 
 }  // namespace glyvanta::dbtool

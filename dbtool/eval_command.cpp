@@ -179,20 +179,6 @@ void print_text(const Evaluation& evaluation, const Report& report, const std::s
 
 // ---- JSON ------------------------------------------------------------------------
 
-std::string json_string(const std::string& text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            json += std::string("\\") + c;
-        else if (byte < 0x20 || byte >= 0x7F)
-            json += format("\\u%04x", byte);  // bytes as Latin-1
-        else
-            json += c;
-    }
-    return json + "\"";
-}
-
 std::string json_character(char c) { return json_string(std::string(1, c)); }
 
 void print_json(const Evaluation& evaluation, const Report& report, const std::string& file, std::ostream& out) {
@@ -237,18 +223,21 @@ void print_json(const Evaluation& evaluation, const Report& report, const std::s
 }
 
 int run_eval(const Invocation& call, std::ostream& out, std::ostream&) {
-    const Evaluation evaluation = evaluate_file(call.file);
-    const Report report = report_of(evaluation);
-    if (call.has("--json"))
-        print_json(evaluation, report, call.file, out);
-    else
-        print_text(evaluation, report, call.file, out);
+    print_evaluation(evaluate_file(call.file), call.file, call.has("--json"), out);
     return status_ok;
 }
 
 constexpr Option eval_options[] = {{"--json"}};
 
 }  // namespace
+
+void print_evaluation(const Evaluation& evaluation, const std::string& file, bool json, std::ostream& out) {
+    const Report report = report_of(evaluation);
+    if (json)
+        print_json(evaluation, report, file, out);
+    else
+        print_text(evaluation, report, file, out);
+}
 
 extern const Command eval_command{
     .name = "eval",

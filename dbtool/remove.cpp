@@ -59,16 +59,9 @@ public:
     const std::string& bytes() const { return bytes_; }
 
     // The records as recognition counts and reads them: where each begins and ends.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> records() {
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
-        if (std::fseek(stream_, 0, SEEK_SET) != 0) throw failure(file_, errno);
-        const std::uint64_t count = count_records(stream_);
-        if (std::fseek(stream_, 0, SEEK_SET) != 0) throw failure(file_, errno);
-        read_records(stream_, count, [&](std::uint64_t, const TemplateRecord& record) {
-            spans.emplace_back(record.begin, record.end);
-            return true;
-        });
-        if (std::ferror(stream_)) throw failure(file_, errno);
+    std::vector<RecordSpan> records() {
+        std::vector<RecordSpan> spans;
+        if (!record_spans(stream_, spans)) throw failure(file_, errno);
         return spans;
     }
 
@@ -142,6 +135,33 @@ std::string numbers_phrase(const std::set<std::uint64_t>& numbers) {
 
 }  // namespace
 
+bool record_spans(std::FILE* stream, std::vector<RecordSpan>& spans) {
+    spans.clear();
+    if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
+    const std::uint64_t count = count_records(stream);
+    if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
+    read_records(stream, count, [&](std::uint64_t, const TemplateRecord& record) {
+        spans.push_back({record.begin, record.end});
+        return true;
+    });
+    return !std::ferror(stream);
+}
+
+std::string without_records(const std::string& bytes, const std::vector<RecordSpan>& records,
+                            const std::set<std::uint64_t>& numbers) {
+    std::string kept;
+    kept.reserve(bytes.size());
+    std::uint64_t from = 0;
+    for (const std::uint64_t n : numbers) {
+        if (n == 0 || n > records.size()) continue;
+        const RecordSpan& record = records[n - 1];
+        kept.append(bytes, from, record.begin - from);
+        from = record.end;
+    }
+    kept.append(bytes, from);
+    return kept;
+}
+
 int remove_records(const std::vector<std::string>& operands, const std::string& default_file, std::ostream& out,
                    const std::function<void()>& meanwhile) {
     std::vector<std::string> ranges = operands;
@@ -174,17 +194,7 @@ int remove_records(const std::vector<std::string>& operands, const std::string& 
         for (std::uint64_t n = from; n <= to; ++n) numbers.insert(n);
     }
 
-    // Every byte but the removed records', in order.
-    const std::string& bytes = database.bytes();
-    std::string kept;
-    kept.reserve(bytes.size());
-    std::uint64_t from = 0;
-    for (const std::uint64_t n : numbers) {
-        const auto [begin, end] = records[n - 1];
-        kept.append(bytes, from, begin - from);
-        from = end;
-    }
-    kept.append(bytes, from);
+    const std::string kept = without_records(database.bytes(), records, numbers);
     replace_with(file, kept, &database, meanwhile);
     out << file << ": removed " << (numbers.size() == 1 ? "record " : "records ") << numbers_phrase(numbers) << "; "
         << records_phrase(records.size() - numbers.size()) << " left; the file as it was is "

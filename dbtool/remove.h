@@ -2,12 +2,32 @@
 // database, and bringing the file before the last change back.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace glyvanta::dbtool {
+
+// Where a record that recognition counts and reads begins and ends in the file.
+struct RecordSpan {
+    std::uint64_t begin;
+    std::uint64_t end;
+};
+
+// The records of the database open in `stream`, read from its start as
+// recognition counts and reads them, into `spans`.  Returns false when the
+// stream could not be read (errno says why).
+bool record_spans(std::FILE* stream, std::vector<RecordSpan>& spans);
+
+// The database's `bytes` without the records `numbers` (from 1, as list
+// numbers them; each at most records.size()): every other byte as it was
+// and in order.  `records` are the spans of `bytes` (record_spans).
+std::string without_records(const std::string& bytes, const std::vector<RecordSpan>& records,
+                            const std::set<std::uint64_t>& numbers);
 
 // remove N… [FILE]: `operands` are record numbers and ranges ("7", "12-15"),
 // numbered as list numbers them, then perhaps the database (the last operand

@@ -5,12 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 
-#include "dbtool/commands.h"
-#include "dbtool/database_reader.h"
-#include "dbtool/eval.h"
-#include "dbtool/whole_file.h"
+#include "dbtool/command.h"
 #include "platform/exchange.h"
 #include "platform/platform.h"
 
@@ -132,6 +128,9 @@ void draw_tile(Picture& picture, const SheetRecords& records, const TilePlace& p
 
 }  // namespace
 
+const int sheet_tile_width = tile_width;
+const int sheet_tile_height = tile_height;
+
 void SheetRecords::add(const TemplateRecord& record) {
     characters_.push_back(record.character());
     const std::size_t first = cells_.size();
@@ -190,72 +189,5 @@ std::vector<std::string> sheet_page_names(const std::string& out, std::size_t pa
     for (std::size_t n = 1; n <= pages; ++n) names.push_back(stem + "-" + std::to_string(n) + ".png");
     return names;
 }
-
-std::vector<std::string> write_sheet(const SheetRecords& records, const std::vector<bool>& recognised,
-                                     const std::string& out, const std::string& database) {
-    const std::vector<SheetPage> pages = lay_out_sheet(records);
-    const std::vector<std::string> names = sheet_page_names(out, pages.size());
-    for (const std::string& name : names) {
-        std::error_code error;
-        if (std::filesystem::equivalent(name, database, error))
-            throw Failure("sheet: the PNG file " + name + " would overwrite the database " + database);
-    }
-    for (std::size_t k = 0; k < pages.size(); ++k) {
-        const std::vector<std::uint8_t> pixels = draw_sheet_page(records, pages[k], recognised);
-        write_whole(names[k], [&](const std::string& part) {
-            return platform::write_png(part.c_str(), pixels.data(), pages[k].width, pages[k].height);
-        });
-    }
-    return names;
-}
-
-namespace {
-
-int run_sheet(const Invocation& call, std::ostream& out, std::ostream&) {
-    if (!call.has("--png")) throw Failure("sheet: --png OUT is needed, the PNG file to draw the sheet into");
-    Database database(call.file);
-    if (database.count() == 0) throw Failure(call.file + ": holds no record; the sheet would be empty");
-    SheetRecords records;
-    TemplatePlanes planes;
-    const bool eval = call.has("--eval");
-    database.read([&](std::uint64_t, const TemplateRecord& record) {
-        records.add(record);
-        if (eval) planes.add(record.character(), record.cells());
-        return true;
-    });
-    std::vector<bool> recognised;
-    if (eval)
-        for (const RecordEvaluation& record : evaluate(planes).records) recognised.push_back(record.recognised());
-    const std::vector<SheetPage> pages = lay_out_sheet(records);
-    const std::vector<std::string> names = write_sheet(records, recognised, call.value("--png"), call.file);
-    for (std::size_t k = 0; k < names.size(); ++k)
-        out << names[k] << ": " << records_phrase(pages[k].tiles.size()) << '\n';
-    return status_ok;
-}
-
-constexpr Option sheet_options[] = {{"--png", "the name of the PNG file to write"}, {"--eval"}};
-
-}  // namespace
-
-extern const Command sheet_command{
-    .name = "sheet",
-    .usage = "sheet --png OUT [--eval] [FILE]",
-    .summary = "every record as a tile of one picture",
-    .help =
-        "Draws every record into the PNG file OUT as a tile: its 25 x 25 grid (ink dark\n"
-        "grey, background light grey, unreached white, other bytes red) with its\n"
-        "character and record number under it.  The characters stand in the order of\n"
-        "their codes, each beginning a row of tiles, its records in file order.\n"
-        "\n"
-        "  --eval   frame each tile green when eval recognises the record as its own\n"
-        "           character, red when not.\n"
-        "\n"
-        "More than 2,000 records, or more rows than 4096 pixels hold, fill pages of at\n"
-        "most 4096 x 4096 pixels: OUT-1.png, OUT-2.png, ... (OUT without its \".png\").\n"
-        "Each picture replaces a file of its name only once complete.  The pictures\n"
-        "written are listed, with their records.\n",
-    .options = sheet_options,
-    .run = run_sheet,
-};
 
 }  // namespace glyvanta::dbtool

@@ -33,6 +33,10 @@ private:
 constexpr std::size_t sheet_page_records = 2000;
 constexpr int sheet_page_side = 4096;
 
+// A tile's size in pixels.
+extern const int sheet_tile_width;
+extern const int sheet_tile_height;
+
 // A tile's place: the record (counted from 0) and its top-left corner.
 struct TilePlace {
     std::size_t record;

@@ -281,6 +281,7 @@ for (const [lacking, reason, remove] of [
 require('./devices').register({ test, withPage, assert, journey, keep });
 require('./files_tests')({ test, withPage, download, assert, assertRecords, journey, keep, site, work,
                           url: () => server.url });
+require('./templates_tests')({ test, withPage, download, assert, keep, work, build });
 
 let server;
 (async () => {

@@ -1,0 +1,84 @@
+// The page's templates panel, worked out by glyvanta-db's code: its first
+// line is eval's, its tiles are the sheet's, its remove gives the bytes that
+// glyvanta-db remove writes, and a record beyond the last is no record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dbtool/db_files.h"
+#include "dbtool/sheet.h"
+#include "dbtool/templates_panel.h"
+#include "platform/machine.h"
+#include "tests/support/temp_work_dir.h"
+
+namespace glyvanta::test_support {
+namespace {
+
+const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+// Two A's, a B and a 7, with a hidden record behind a byte 0x1A.
+std::string panel_database() {
+    return teaching_record('A', 1) + teaching_record('A', 1) + teaching_record('B', 2) + teaching_record('7', 3) +
+           "\x1a" + teaching_record('C', 4);
+}
+
+TEST(TemplatesPanel, TheViewHoldsEvalsFirstLineAndReportAndTheSheetsTiles) {
+    TempWorkDir dir;
+    const std::string bytes = panel_database();
+    write_file("DataBase.dat", bytes);
+    const ToolRun eval = run_tool({"eval"});
+    const ToolRun json = run_tool({"eval", "--json"});
+    const std::string view = glyvanta_templates_view(bytes_of(bytes), bytes.size());
+    const std::string first_line = lines_of(eval.out).at(0);
+    EXPECT_NE(view.find("{\"first_line\": \"" + first_line + "\", \"eval\": " + json.out), std::string::npos) << view;
+    EXPECT_NE(view.find("\"tile\": [" + std::to_string(dbtool::sheet_tile_width) + ", " +
+                        std::to_string(dbtool::sheet_tile_height) + "]"),
+              std::string::npos);
+    // One row per character in code order: 7, then the two A's, then B.
+    EXPECT_NE(view.find("\"tiles\": [[4, 55, 2, 2], [1, 65, 2, 68], [2, 65, 64, 68], [3, 66, 2, 134]]"),
+              std::string::npos)
+        << view;
+}
+
+TEST(TemplatesPanel, ThePageIsTheSheetInThePalette) {
+    const std::string bytes = panel_database();
+    glyvanta_templates_view(bytes_of(bytes), bytes.size());
+    const unsigned char* pixels = glyvanta_templates_page(0);
+    ASSERT_NE(pixels, nullptr);
+    // The page's corner is the sheet's blue.
+    const platform::Rgb blue = platform::vga_palette[1];
+    EXPECT_EQ(std::vector<unsigned>(pixels, pixels + 4), (std::vector<unsigned>{blue.r, blue.g, blue.b, 255}));
+    EXPECT_EQ(glyvanta_templates_page(1), nullptr);
+}
+
+TEST(TemplatesPanel, RemovingARecordGivesTheBytesGlyvantaDbRemoveWrites) {
+    TempWorkDir dir;
+    const std::string bytes = panel_database();
+    for (std::uint32_t record = 1; record <= 4; ++record) {
+        write_file("DataBase.dat", bytes);
+        ASSERT_EQ(run_tool({"remove", std::to_string(record)}).status, 0);
+        const unsigned char* kept = glyvanta_templates_without(bytes_of(bytes), bytes.size(), record);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept), glyvanta_templates_length()),
+                  read_file("DataBase.dat"))
+            << "record " << record;
+    }
+    // The record behind the 0x1A is none that recognition sees.
+    EXPECT_EQ(glyvanta_templates_without(bytes_of(bytes), bytes.size(), 5), nullptr);
+    EXPECT_EQ(glyvanta_templates_without(bytes_of(bytes), bytes.size(), 0), nullptr);
+}
+
+TEST(TemplatesPanel, AnEmptyDatabaseHasNoPageAndNoRecord) {
+    const std::string view = glyvanta_templates_view(nullptr, 0);
+    EXPECT_NE(view.find("\"first_line\": \"recognised as their own character: 0 of 0 records (0 %)\""),
+              std::string::npos)
+        << view;
+    EXPECT_NE(view.find("\"pages\": []"), std::string::npos) << view;
+    EXPECT_EQ(glyvanta_templates_page(0), nullptr);
+    EXPECT_EQ(glyvanta_templates_without(nullptr, 0, 1), nullptr);
+}
+
+}  // namespace
+}  // namespace glyvanta::test_support

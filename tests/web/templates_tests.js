@@ -1,0 +1,94 @@
+// The page's Templates panel in Chromium: eval's first line as glyvanta-db
+// gives it, a tile's record removed after a confirmation that names it, the
+// stored DataBase.dat then as glyvanta-db remove writes it, and Restore
+// bringing the database before back.  Every wait is on what the page shows
+// or has stored, each with its own limit.
+'use strict';
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+module.exports = ({ test, withPage, download, assert, keep, work, build }) => {
+  const patience = { timeout: 30000 };
+  const tool = path.join(build, 'dbtool', 'glyvanta-db');
+  const glyvantaDb = (...args) => execFileSync(tool, args, { encoding: 'utf8', timeout: 10000 });
+  const statusShows = (page, text) => page.waitForFunction(
+    (t) => document.getElementById('status').textContent.includes(t), patience, text);
+  // The status line, which stands over the page's bottom for a few seconds, must not take the click.
+  const press = (page, selector) => page.$eval(selector, (element) => element.click());
+  const firstLine = (page) => page.$eval('#templates-first-line', (p) => p.textContent);
+
+  // Four records from the two of the loads' fixture (an L and a 7): each
+  // again, the second one's copy taught as an X, so that eval finds both answers.
+  const database = () => {
+    const two = fs.readFileSync(path.join(work, 'expected', 'templates', 'DataBase.dat'));
+    assert(two.length === 2 * 629, `the fixture holds ${two.length} bytes, not two records`);
+    const relabelled = Buffer.from(two.subarray(629));
+    relabelled[0] = 'X'.charCodeAt(0);
+    return Buffer.concat([two, two.subarray(0, 629), relabelled]);
+  };
+
+  const screenshots = async (page, name) => {
+    for (const [size, viewport] of [['laptop', { width: 1366, height: 768 }], ['phone', { width: 390, height: 844 }],
+                                    ['phone-turned', { width: 844, height: 390 }]]) {
+      await page.setViewport(viewport);
+      await page.waitForFunction(() => document.querySelector('#templates canvas'), patience);
+      await page.screenshot({ path: path.join(keep, `${name}-${size}.png`) });
+    }
+    await page.setViewport({ width: 1366, height: 768 });
+  };
+
+  test('the Templates panel: eval\'s first line, a record removed as glyvanta-db removes it, then restored',
+       async () => {
+    await withPage(async (page, downloads) => {
+      const dialogs = [];
+      page.on('dialog', (dialog) => dialogs.push(dialog.message()));
+      await page.setViewport({ width: 1366, height: 768 });
+      await page.waitForSelector('body.graphics', patience);
+      const original = database();
+      const file = path.join(work, 'templates-panel.dat');
+      fs.writeFileSync(file, original);
+      const [chooser] = await Promise.all([page.waitForFileChooser(patience), page.click('#load-db')]);
+      await chooser.accept([file]);
+      await statusShows(page, 'loaded from');
+
+      await page.screenshot({ path: path.join(keep, 'templates-panel-closed-laptop.png') });
+      await press(page, '#templates summary');
+      await page.waitForFunction(() => {
+        const p = document.getElementById('templates-first-line');
+        return p && p.textContent.startsWith('recognised as their own character');
+      }, patience);
+      const wanted = glyvantaDb('eval', file).split('\n')[0];
+      assert(wanted === 'recognised as their own character: 2 of 4 records (50 %)', `glyvanta-db eval says ${wanted}`);
+      assert((await firstLine(page)) === wanted, `the panel says ${JSON.stringify(await firstLine(page))}`);
+      const rows = await page.$$eval('#templates-table tbody tr', (trs) => trs.map((tr) => tr.textContent));
+      assert(rows.length === 3, `the table has ${rows.length} rows: ${rows.join(' | ')}`);
+      const buttons = await page.$$eval('.templates-remove', (bs) => bs.map((b) => b.dataset.record).sort());
+      assert(buttons.join() === '1,2,3,4', `the tiles' remove buttons are for records ${buttons.join()}`);
+      await screenshots(page, 'templates-panel');
+
+      // Record 2, in the middle of the file.
+      const character = String.fromCharCode(original[629]);
+      await press(page, '.templates-remove[data-record="2"]');
+      await statusShows(page, `Record 2 (${character}) removed`);
+      const asked = dialogs.find((m) => m.startsWith('Remove record 2'));
+      assert(asked && asked.includes(`\u201c${character}\u201d`), `the confirmation said ${JSON.stringify(asked)}`);
+      const copy = path.join(work, 'templates-removed.dat');
+      fs.writeFileSync(copy, original);
+      glyvantaDb('remove', '2', copy);
+      const removed = await download(page, downloads, '#download-db', 'DataBase.dat');
+      assert(removed.equals(fs.readFileSync(copy)), 'the stored DataBase.dat is not what glyvanta-db remove 2 wrote');
+      await page.waitForFunction(() => document.querySelectorAll('.templates-remove').length === 3, patience);
+      const after = glyvantaDb('eval', copy).split('\n')[0];
+      assert((await firstLine(page)) === after, `after the remove the panel says ${await firstLine(page)}, not ${after}`);
+
+      await page.waitForSelector('#templates-restore:not([disabled])', patience);
+      await press(page, '#templates-restore');
+      await statusShows(page, 'as it was before the last remove');
+      const restored = await download(page, downloads, '#download-db', 'DataBase.dat');
+      assert(restored.equals(original), 'Restore did not bring the database before the remove back');
+      await page.waitForFunction(() => document.querySelectorAll('.templates-remove').length === 4, patience);
+      assert((await firstLine(page)) === wanted, `after Restore the panel says ${await firstLine(page)}`);
+    });
+  });
+};
