@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "recog/database.h"
+#include "dbtool/command.h"
 #include "dbtool/database_check.h"
 
 namespace glyvanta::dbtool {
@@ -51,24 +52,6 @@ void refuse(LoadCheck& result, std::string reason) {
     result.reason = std::move(reason);
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 }  // namespace
 
 bool check_before_loading(std::FILE* stream, LoadCheck& result) {
@@ -103,11 +86,11 @@ bool check_before_loading(std::FILE* stream, LoadCheck& result) {
 
 std::string load_check_json(const LoadCheck& check) {
     const char* verdicts[] = {"fine", "confirm", "refuse"};
-    std::string json = "{\"verdict\":" + quoted(verdicts[static_cast<int>(check.verdict)]) +
-                       ",\"reason\":" + quoted(check.reason) + ",\"records\":" + std::to_string(check.records) +
+    std::string json = "{\"verdict\":" + json_string(verdicts[static_cast<int>(check.verdict)]) +
+                       ",\"reason\":" + json_string(check.reason) + ",\"records\":" + std::to_string(check.records) +
                        ",\"findings\":" + std::to_string(check.findings) + ",\"first\":[";
     for (std::size_t k = 0; k < check.first_findings.size(); ++k)
-        json += (k ? "," : "") + quoted(check.first_findings[k]);
+        json += (k ? "," : "") + json_string(check.first_findings[k]);
     return json + "]}";
 }
 

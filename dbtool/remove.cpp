@@ -15,6 +15,7 @@
 
 #include "dbtool/commands.h"
 #include "dbtool/whole_file.h"
+#include "dbtool/command.h"
 #include "platform/data_file.h"
 #include "recog/database.h"
 
@@ -24,10 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::runtime_error failure(const std::string& file, int error) {
-    return std::runtime_error(file + ": " + std::strerror(error));
-}
-
 // The database file, open, locked as teaching locks it for an append, and
 // read whole; the lock is kept until the object goes.
 class LockedDatabase {
@@ -36,19 +33,18 @@ public:
     LockedDatabase(const std::string& file, const char* doing) : file_(file), doing_(doing) {
         std::error_code error;
         const fs::file_status status = fs::status(file, error);
-        if (!fs::exists(status)) throw failure(file, ENOENT);
+        if (!fs::exists(status)) throw Failure(system_error(file, ENOENT));
         if (status.type() != fs::file_type::regular)
-            throw std::runtime_error(file + ": " + file_kind(status.type()) + ", not a regular file; " + doing +
-                                     " rewrites only a database file");
+            throw Failure(file + ": " + file_kind(status.type()) + ", not a regular file; " + doing +
+                          " rewrites only a database file");
         stream_ = std::fopen(file.c_str(), "rb");
-        if (!stream_) throw failure(file, errno);
+        if (!stream_) throw Failure(system_error(file, errno));
         if (!platform::lock_exclusive(stream_, append_lock_wait_ms))
-            throw std::runtime_error(file + ": another program kept it locked for " +
-                                     std::to_string(append_lock_wait_ms / 1000) + " s (teaching or storing in it); " +
-                                     "nothing changed, try again");
+            throw Failure(file + ": another program kept it locked for " + std::to_string(append_lock_wait_ms / 1000) +
+                          " s (teaching or storing in it); " + "nothing changed, try again");
         char block[64 * 1024];
         for (std::size_t n; (n = std::fread(block, 1, sizeof block, stream_)) > 0;) bytes_.append(block, n);
-        if (std::ferror(stream_)) throw failure(file, errno);
+        if (std::ferror(stream_)) throw Failure(system_error(file, errno));
     }
     ~LockedDatabase() {
         if (stream_) std::fclose(stream_);
@@ -61,7 +57,7 @@ public:
     // The records as recognition counts and reads them: where each begins and ends.
     std::vector<RecordSpan> records() {
         std::vector<RecordSpan> spans;
-        if (!record_spans(stream_, spans)) throw failure(file_, errno);
+        if (!record_spans(stream_, spans)) throw Failure(system_error(file_, errno));
         return spans;
     }
 
@@ -71,8 +67,8 @@ public:
         std::uint64_t length = 0;
         if (!platform::file_length(stream_, length) || length != bytes_.size() ||
             !platform::names_file_of(file_.c_str(), stream_))
-            throw std::runtime_error(file_ + ": changed while " + doing_ + " worked (another program wrote to it); " +
-                                     "nothing changed");
+            throw Failure(file_ + ": changed while " + doing_ + " worked (another program wrote to it); " +
+                          "nothing changed");
     }
 
 private:
@@ -171,13 +167,12 @@ int remove_records(const std::vector<std::string>& operands, const std::string& 
         file = ranges.back();
         ranges.pop_back();
     }
-    if (ranges.empty())
-        throw std::runtime_error("remove: which records? usage: glyvanta-db remove N... [FILE], such as 7 12-15");
+    if (ranges.empty()) throw Failure("remove: which records? usage: glyvanta-db remove N... [FILE], such as 7 12-15");
     std::vector<std::pair<std::uint64_t, std::uint64_t>> wanted;
     for (const std::string& range : ranges) {
         std::uint64_t first = 0, last = 0;
         if (!parse_range(range, first, last))
-            throw std::runtime_error("remove: " + range + " is not a record number or a range such as 12-15");
+            throw Failure("remove: " + range + " is not a record number or a range such as 12-15");
         wanted.emplace_back(first, last);
     }
 
@@ -187,9 +182,9 @@ int remove_records(const std::vector<std::string>& operands, const std::string& 
     for (const auto& [from, to] : wanted) {
         if (to > records.size()) {
             const std::string number = std::to_string(std::max<std::uint64_t>(from, records.size() + 1));
-            if (records.empty()) throw std::runtime_error("no record " + number + ": " + file + " holds no record");
-            throw std::runtime_error("no record " + number + ": " + file + " holds records 1 to " +
-                                     std::to_string(records.size()) + "; nothing removed");
+            if (records.empty()) throw Failure("no record " + number + ": " + file + " holds no record");
+            throw Failure("no record " + number + ": " + file + " holds records 1 to " +
+                          std::to_string(records.size()) + "; nothing removed");
         }
         for (std::uint64_t n = from; n <= to; ++n) numbers.insert(n);
     }
@@ -206,20 +201,19 @@ int restore_backup(const std::string& file, std::ostream& out) {
     const std::string backup = written_file(file).string() + ".bak";
     std::error_code error;
     const fs::file_status status = fs::status(backup, error);
-    if (!fs::exists(status))
-        throw std::runtime_error(backup + ": no backup to restore from (" + std::strerror(ENOENT) + ")");
+    if (!fs::exists(status)) throw Failure(backup + ": no backup to restore from (" + std::strerror(ENOENT) + ")");
     if (status.type() != fs::file_type::regular)
-        throw std::runtime_error(backup + ": " + file_kind(status.type()) + ", not a regular file; nothing restored");
+        throw Failure(backup + ": " + file_kind(status.type()) + ", not a regular file; nothing restored");
     std::string bytes;
     {
         std::FILE* in = std::fopen(backup.c_str(), "rb");
-        if (!in) throw failure(backup, errno);
+        if (!in) throw Failure(system_error(backup, errno));
         char block[64 * 1024];
         for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) bytes.append(block, n);
         const bool failed = std::ferror(in);
         const int read_error = errno;
         std::fclose(in);
-        if (failed) throw failure(backup, read_error);
+        if (failed) throw Failure(system_error(backup, read_error));
     }
     if (fs::exists(fs::status(file, error))) {
         LockedDatabase database(file, "restore");

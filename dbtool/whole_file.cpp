@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "dbtool/command.h"
 #include "platform/data_file.h"
 
 namespace glyvanta::dbtool {
@@ -16,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::runtime_error failure(const std::string& file, int error) {
-    return std::runtime_error(file + ": " + std::strerror(error));
-}
-
 // A name beside `base` that no file has yet, made as an empty file (or, with
 // `make` given, as what make(name) creates there, failing with EEXIST when
 // the name is taken).
@@ -27,9 +24,9 @@ std::string fresh_name(const std::string& base, const std::function<bool(const s
     for (unsigned n = 1; n <= 1000; ++n) {
         const std::string name = base + ".part" + std::to_string(n);
         if (make(name)) return name;
-        if (errno != EEXIST) throw failure(base, errno);
+        if (errno != EEXIST) throw Failure(system_error(base, errno));
     }
-    throw failure(base, EEXIST);
+    throw Failure(system_error(base, EEXIST));
 }
 
 bool make_empty(const std::string& name) {
@@ -113,7 +110,7 @@ fs::path written_file(const fs::path& path) {
         if (error) return file;
         file = target.is_absolute() ? target : file.parent_path() / target;
     }
-    throw failure(path.string(), ELOOP);
+    throw Failure(system_error(path.string(), ELOOP));
 }
 
 void write_whole(const std::string& path, const std::function<bool(const std::string& name)>& write,
@@ -123,18 +120,18 @@ void write_whole(const std::string& path, const std::function<bool(const std::st
     const fs::file_status status = fs::status(target, error);
     const bool exists = fs::exists(status);
     if (status.type() == fs::file_type::character) {
-        if (!write(target)) throw failure(path, errno);
+        if (!write(target)) throw Failure(system_error(path, errno));
         return;
     }
     if (exists && status.type() != fs::file_type::regular)
-        throw std::runtime_error(path + ": " + file_kind(status.type()) +
-                                 ", not a regular file; glyvanta-db replaces only regular files");
+        throw Failure(path + ": " + file_kind(status.type()) +
+                      ", not a regular file; glyvanta-db replaces only regular files");
 
     PartFile part(fresh_name(target, make_empty));
     // The new file keeps the modes of the file it replaces.
     if (exists) fs::permissions(part.name(), status.permissions(), error);
-    if (!write(part.name())) throw failure(path, errno);
-    if (!sync_file(part.name())) throw failure(path, errno);
+    if (!write(part.name())) throw Failure(system_error(path, errno));
+    if (!sync_file(part.name())) throw Failure(system_error(path, errno));
     if (how.before_rename) how.before_rename();
     if (how.keep_backup && exists) {
         const std::string backup = backup_part(target);
@@ -142,13 +139,13 @@ void write_whole(const std::string& path, const std::function<bool(const std::st
         if (error) {
             std::error_code ignored;
             fs::remove(backup, ignored);
-            throw std::runtime_error(target + ".bak: " + error.message());
+            throw Failure(target + ".bak: " + error.message());
         }
     }
     fs::rename(part.name(), target, error);
-    if (error) throw std::runtime_error(path + ": " + error.message());
+    if (error) throw Failure(path + ": " + error.message());
     part.placed();
-    if (!platform::sync_folder_of(target.c_str())) throw failure(path, errno);
+    if (!platform::sync_folder_of(target.c_str())) throw Failure(system_error(path, errno));
 }
 
 }  // namespace glyvanta::dbtool

@@ -33,7 +33,7 @@ struct Replacement {
 // it leads to.  A character device (such as /dev/null) is written straight
 // into, and any other file that is not a regular file (a FIFO, a socket, a
 // block device, a folder) is refused: neither is ever replaced.  Throws
-// std::runtime_error with the line to show.
+// Failure with the line to show.
 void write_whole(const std::string& path, const std::function<bool(const std::string& name)>& write,
                  const Replacement& how = {});
 
