@@ -4,6 +4,7 @@
 // the sheet frames each record's tile by it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <utility>
@@ -30,6 +31,8 @@ struct RecordEvaluation {
     std::int16_t score = 0;
     // The winner's record number, from 1; 0 when there is nothing to compare.
     std::uint32_t winner = 0;
+    // The winner's character (0 when there is nothing to compare).
+    char winner_character = 0;
 
     bool recognised() const { return answer == Answer::own_character; }
 };
@@ -88,6 +91,24 @@ private:
 // Leave-one-out over the templates: for each record, the winner among all the
 // others in file order, on `threads` threads (0: one for each core).
 Evaluation evaluate(const TemplatePlanes& templates, unsigned threads = 0);
+
+// Each record of `drawings` recognised against all the records of
+// `templates`, exactly as Recognize scores a drawing: records[k] answers for
+// drawing k, its winner numbered among the templates.  glyvanta-db test.
+Evaluation recognise_drawings(const TemplatePlanes& drawings, const TemplatePlanes& templates, unsigned threads = 0);
+
+// What a record's nearest others are, in equal cells (0 … 625; -1 for none):
+// the best among the other records of its own character, and the five best
+// among those of other characters, best first, with the character of the
+// first of them.  A cell of another byte counts as the planes count it.
+struct Neighbourhood {
+    std::int16_t own = -1;
+    std::array<std::int16_t, 5> others{-1, -1, -1, -1, -1};
+    char nearest_other = 0;
+};
+
+// Each record's neighbourhood among all the others, on `threads` threads.
+std::vector<Neighbourhood> neighbourhoods(const TemplatePlanes& templates, unsigned threads = 0);
 
 // The database `file` read as recognition reads it, its left-out records
 // counted, then evaluated.  Throws Failure (dbtool/command.h) when the file
