@@ -310,29 +310,6 @@ void compare_all(const Scan& scan, unsigned threads, MakeBatch make_batch) {
     });
 }
 
-Evaluation find_winners(const Scan& scan, unsigned threads) {
-    Evaluation evaluation;
-    const std::size_t count = scan.rows.size();
-    evaluation.records.resize(count);
-    for (std::size_t k = 0; k < count; ++k) evaluation.records[k].character = scan.rows.character(k);
-
-    const Scores scores;
-    compare_all(scan, threads, [&](std::size_t first) { return Winners{scan, scores, evaluation.records, first, {}}; });
-    // The rows with cells of other bytes again, exactly.
-    const std::size_t others = scan.rows.others().size();
-    std::atomic<std::size_t> next_other{0};
-    run_on_threads(threads_for(threads, others, scan.templates.size()), [&] {
-        for (std::size_t k; (k = next_other.fetch_add(1)) < others;)
-            find_winner_with_others(scan, scores, evaluation.records, k);
-    });
-
-    for (const RecordEvaluation& record : evaluation.records) {
-        evaluation.recognised += record.answer == Answer::own_character;
-        evaluation.no_match += record.answer == Answer::no_match;
-    }
-    return evaluation;
-}
-
 // A batch's neighbourhoods: each row's best score among the templates of its
 // own character, and the five best among the others.
 struct Neighbours {
@@ -363,21 +340,69 @@ struct Neighbours {
     }
 };
 
+// Each batch both finds the winners and, with `near`, the neighbourhoods.
+template <typename Near>
+struct WinnersAndNeighbours {
+    Winners winners;
+    Near near;
+    void see(std::size_t r, std::size_t j, int equal) {
+        winners.see(r, j, equal);
+        near.see(r, j, equal);
+    }
+    void finish(std::size_t last) {
+        winners.finish(last);
+        near.finish(last);
+    }
+};
+
+// No neighbourhoods.
+struct NoNeighbours {
+    void see(std::size_t, std::size_t, int) {}
+    void finish(std::size_t) {}
+};
+
+template <typename MakeNear>
+Evaluation find_winners(const Scan& scan, unsigned threads, MakeNear make_near) {
+    Evaluation evaluation;
+    const std::size_t count = scan.rows.size();
+    evaluation.records.resize(count);
+    for (std::size_t k = 0; k < count; ++k) evaluation.records[k].character = scan.rows.character(k);
+
+    const Scores scores;
+    compare_all(scan, threads, [&](std::size_t first) {
+        return WinnersAndNeighbours<decltype(make_near(evaluation, first))>{
+            Winners{scan, scores, evaluation.records, first, {}}, make_near(evaluation, first)};
+    });
+    // The rows with cells of other bytes again, exactly.
+    const std::size_t others = scan.rows.others().size();
+    std::atomic<std::size_t> next_other{0};
+    run_on_threads(threads_for(threads, others, scan.templates.size()), [&] {
+        for (std::size_t k; (k = next_other.fetch_add(1)) < others;)
+            find_winner_with_others(scan, scores, evaluation.records, k);
+    });
+
+    for (const RecordEvaluation& record : evaluation.records) {
+        evaluation.recognised += record.answer == Answer::own_character;
+        evaluation.no_match += record.answer == Answer::no_match;
+    }
+    return evaluation;
+}
+
 }  // namespace
 
 Evaluation evaluate(const TemplatePlanes& templates, unsigned threads) {
-    return find_winners(Scan{templates, templates, true}, threads);
+    const Scan scan{templates, templates, true};
+    std::vector<Neighbourhood> near(templates.size());
+    Evaluation evaluation = find_winners(scan, threads, [&](Evaluation&, std::size_t first) {
+        return Neighbours{scan, near, first, {}};
+    });
+    evaluation.neighbourhoods = std::move(near);
+    return evaluation;
 }
 
 Evaluation recognise_drawings(const TemplatePlanes& drawings, const TemplatePlanes& templates, unsigned threads) {
-    return find_winners(Scan{drawings, templates, false}, threads);
-}
-
-std::vector<Neighbourhood> neighbourhoods(const TemplatePlanes& templates, unsigned threads) {
-    std::vector<Neighbourhood> results(templates.size());
-    const Scan scan{templates, templates, true};
-    compare_all(scan, threads, [&](std::size_t first) { return Neighbours{scan, results, first, {}}; });
-    return results;
+    return find_winners(Scan{drawings, templates, false}, threads,
+                        [](Evaluation&, std::size_t) { return NoNeighbours{}; });
 }
 
 // ---- the database -------------------------------------------------------------------

@@ -63,6 +63,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/sheet_command.cpp
   ${glyvanta_root}/dbtool/show.cpp
   ${glyvanta_root}/dbtool/stats.cpp
+  ${glyvanta_root}/dbtool/suspects.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
   ${glyvanta_root}/dbtool/tile.cpp
   ${glyvanta_root}/dbtool/whole_file.cpp)

@@ -27,8 +27,9 @@ namespace teaching = glyvanta::teaching;
 using glyvanta::headless::HeadlessHost;
 
 constexpr int blocks = 8;
-// A block whose pixels are at least half ink is painted.
-constexpr int inked_block = 6;
+// A block with at least a quarter of its pixels inked is painted: thin
+// strokes stay whole.
+constexpr int inked_block = 4;
 // A block's side on the screen: the digit fills 120 of the teach area's 132
 // pixels a side, as a user's drawing does.
 constexpr int block_pixels = 15;
