@@ -322,6 +322,7 @@ struct Neighbours {
         Neighbourhood& n = near[r];
         const char c = scan.templates.character(j);
         if (c == scan.rows.character(first + r)) {
+            ++n.own_records;
             n.own = std::max<std::int16_t>(n.own, static_cast<std::int16_t>(equal));
             return;
         }

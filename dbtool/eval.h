@@ -38,10 +38,11 @@ struct RecordEvaluation {
 };
 
 // What a record's nearest others are, in equal cells (0 … 625; -1 for none):
-// the best among the other records of its own character, and the five best
+// how many other records its character has and the best among them, and the five best
 // among those of other characters, best first, with the character of the
 // first of them.  A cell of another byte counts as the planes count it.
 struct Neighbourhood {
+    std::uint32_t own_records = 0;  // the other records of its own character
     std::int16_t own = -1;
     std::array<std::int16_t, 5> others{-1, -1, -1, -1, -1};
     char nearest_other = 0;

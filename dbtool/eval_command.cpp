@@ -433,9 +433,15 @@ extern const Command eval_command{
         "The first line is \"recognised as their own character: N of M records (P %)\",\n"
         "P truncated.  Then: the records with no match (best score below 60), a table\n"
         "per character (records, recognised, no match, the most frequent wrong\n"
-        "answer), the ten most frequent confusions, the records that win wrongly for\n"
-        "others most often (with their wrong and right wins), and a remove command\n"
-        "for those among them that win wrongly more often than rightly.\n"
+        "answer), the ten most frequent confusions, the three characters recognised\n"
+        "least (teach them next), and the suspects with a remove command for them.\n"
+        "\n"
+        "A suspect is a record that looks taught under the wrong character: its\n"
+        "character has five other records or more, the five records nearest it are\n"
+        "all of other characters, and the nearest of them scores at least 8 points\n"
+        "more than the nearest of its own.  sheet --eval frames the same records red.\n"
+        "Look at them before you remove them; glyvanta-db test on new drawings tells\n"
+        "whether a change helps.\n"
         "\n"
         "  --json   print the same as one JSON object.\n",
     .options = eval_options,

@@ -8,7 +8,7 @@
 namespace glyvanta::dbtool {
 
 bool is_suspect(const Neighbourhood& near) {
-    if (near.own < 0 || near.others.back() <= near.own) return false;
+    if (near.own_records < suspect_fellows || near.others.back() <= near.own) return false;
     return match_percentage(near.others.front()) - match_percentage(near.own) >= suspect_margin;
 }
 

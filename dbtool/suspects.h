@@ -3,8 +3,8 @@
 // these, and only these.
 //
 // A record is a suspect when, among all the other records,
-//   - its character has other records (the only record of a character is
-//     never one),
+//   - its character has at least suspect_fellows other records (with fewer,
+//     a character's own records say too little of how it is drawn),
 //   - the five records nearest it are all of other characters: each of them
 //     has more cells equal to its cells than the nearest of its own
 //     character, and
@@ -22,6 +22,9 @@
 #include "dbtool/eval.h"
 
 namespace glyvanta::dbtool {
+
+// The other records of its character that a suspect needs.
+constexpr std::uint32_t suspect_fellows = 5;
 
 // Points of score (per cent) by which the nearest record of another
 // character must beat the nearest of the record's own.

@@ -178,14 +178,14 @@ TEST(Eval, EmptyDatabaseRecognisesNothing) {
               "no match, best score below 60 %: 0 records\n");
 }
 
-// Five A alike and two B alike recognise each other.  Record 8, taught as B,
-// is drawn as the A are: like five records of another character and none of
-// its own, a suspect.  The lone C is recognised as B, and is no suspect: the
-// only record of its character never is.
+// Five A alike and six B alike recognise each other.  Record 12, taught as
+// B, is drawn as the A are: like five records of another character and none
+// of its own six others, a suspect.  The lone C is recognised as B, and is
+// no suspect: its character has no other record to tell how it is drawn.
 std::string suspect_database() {
     const std::string a = record('A', all_ink);
     const std::string b = record('B', cells_of(625, '0', '0'));
-    return a + a + a + a + a + b + b + record('B', all_ink) + record('C', cells_of(625, '0', '0'));
+    return a + a + a + a + a + b + b + b + b + b + b + record('B', all_ink) + record('C', cells_of(625, '0', '0'));
 }
 
 TEST(Eval, NamesTheSuspectsTheCharactersToTeachNextAndTheRemoveThatTakesThemBack) {
@@ -198,20 +198,20 @@ TEST(Eval, NamesTheSuspectsTheCharactersToTeachNextAndTheRemoveThatTakesThemBack
         "  B -> A: 1\n"
         "  C -> B: 1\n"
         "\n"
-        "teach next: the characters recognised least, C (0 % of 1), B (66 % of 3)\n"
+        "teach next: the characters recognised least, C (0 % of 1), B (85 % of 7)\n"
         "\n"
         "suspects: records that look taught under the wrong character (like records of\n"
         "another character, and like none of their own)\n"
         "record  character  looks like  own best  other best\n"
-        "     8  B          A                  0         100\n"
+        "    12  B          A                  0         100\n"
         "\n"
         "to take them back (glyvanta-db sheet --eval marks them red; look first):\n"
-        "  glyvanta-db remove 8 'my db.dat'\n";
+        "  glyvanta-db remove 12 'my db.dat'\n";
     ASSERT_GE(run.out.size(), expected_tail.size());
     EXPECT_EQ(run.out.substr(run.out.size() - expected_tail.size()), expected_tail) << run.out;
     EXPECT_NE(run.out.find("\ncharacter  records  recognised  no match  most frequent wrong answer\n"
                            "A                5           5         0  -\n"
-                           "B                3           2         0  A (1)\n"
+                           "B                7           6         0  A (1)\n"
                            "C                1           0         0  B (1)\n"),
               std::string::npos)
         << run.out;
@@ -227,7 +227,8 @@ TEST(Eval, NoSuspectsAndNothingToTeachNextWhenEveryRecordIsRecognised) {
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
 }
 
-// The rule's edges, on a record's nearest scores in equal cells: 625 cells
+// The rule's edges, on a record's other records of its character and nearest
+// scores in equal cells: 625 cells
 // are 100 points, 575 are 92, 570 are 91, 532 are 85, 525 are 84.
 struct SuspectCase {
     const char* name;
@@ -238,12 +239,13 @@ struct SuspectCase {
 void PrintTo(const SuspectCase& c, std::ostream* os) { *os << c.name; }
 
 const SuspectCase suspect_cases[] = {
-    {"eight_points_apart", {525, {575, 570, 570, 570, 570}, 'A'}, true},
-    {"seven_points_apart", {532, {575, 570, 570, 570, 570}, 'A'}, false},
-    {"fifth_other_no_nearer_than_its_own", {525, {625, 625, 625, 625, 525}, 'A'}, false},
-    {"fewer_than_five_of_other_characters", {525, {625, 625, 625, 625, -1}, 'A'}, false},
-    {"the_only_record_of_its_character", {-1, {625, 625, 625, 625, 625}, 'A'}, false},
-    {"nothing_alike_of_its_own", {0, {100, 100, 100, 100, 100}, 'A'}, true},
+    {"eight_points_apart", {5, 525, {575, 570, 570, 570, 570}, 'A'}, true},
+    {"seven_points_apart", {5, 532, {575, 570, 570, 570, 570}, 'A'}, false},
+    {"fifth_other_no_nearer_than_its_own", {5, 525, {625, 625, 625, 625, 525}, 'A'}, false},
+    {"fewer_than_five_of_other_characters", {5, 525, {625, 625, 625, 625, -1}, 'A'}, false},
+    {"four_others_of_its_character", {4, 525, {625, 625, 625, 625, 625}, 'A'}, false},
+    {"the_only_record_of_its_character", {0, -1, {625, 625, 625, 625, 625}, 'A'}, false},
+    {"nothing_alike_of_its_own", {9, 0, {100, 100, 100, 100, 100}, 'A'}, true},
 };
 
 class Suspects : public ::testing::TestWithParam<SuspectCase> {};
@@ -262,16 +264,16 @@ TEST(Eval, JsonHoldsWhatTheTextSays) {
     JsonValue json;
     ASSERT_NO_THROW(json = parse_json(run.out)) << run.out;
     EXPECT_EQ(json["file"].string, "DataBase.dat");
-    EXPECT_EQ(json["records"].number, 9);
-    EXPECT_EQ(json["recognised"].number, 7);
-    EXPECT_EQ(json["percent"].number, 77);
+    EXPECT_EQ(json["records"].number, 13);
+    EXPECT_EQ(json["recognised"].number, 11);
+    EXPECT_EQ(json["percent"].number, 84);
     EXPECT_EQ(json["no_match"].number, 0);
     EXPECT_EQ(json["nothing_to_compare"].number, 0);
     EXPECT_EQ(json["left_out"]["records"].number, 1);
     EXPECT_EQ(json["left_out"]["behind_end_of_data"].number, 1);
     ASSERT_EQ(json["characters"].array.size(), 3u);
     EXPECT_EQ(json["characters"][1]["character"].string, "B");
-    EXPECT_EQ(json["characters"][1]["records"].number, 3);
+    EXPECT_EQ(json["characters"][1]["records"].number, 7);
     EXPECT_EQ(json["characters"][1]["most_frequent_wrong_answer"].string, "A");
     EXPECT_EQ(json["characters"][1]["wrong_answers"].number, 1);
     ASSERT_EQ(json["confusions"].array.size(), 2u);
@@ -280,14 +282,14 @@ TEST(Eval, JsonHoldsWhatTheTextSays) {
     EXPECT_EQ(json["confusions"][0]["records"].number, 1);
     ASSERT_EQ(json["teach_next"].array.size(), 2u);
     EXPECT_EQ(json["teach_next"][0]["character"].string, "C");
-    EXPECT_EQ(json["teach_next"][1]["percent"].number, 66);
+    EXPECT_EQ(json["teach_next"][1]["percent"].number, 85);
     ASSERT_EQ(json["suspects"].array.size(), 1u);
-    EXPECT_EQ(json["suspects"][0]["record"].number, 8);
+    EXPECT_EQ(json["suspects"][0]["record"].number, 12);
     EXPECT_EQ(json["suspects"][0]["looks_like"].string, "A");
     EXPECT_EQ(json["suspects"][0]["own_score"].number, 0);
     EXPECT_EQ(json["suspects"][0]["other_score"].number, 100);
     ASSERT_EQ(json["remove"].array.size(), 1u);
-    EXPECT_EQ(json["remove_command"].string, "glyvanta-db remove 8 DataBase.dat");
+    EXPECT_EQ(json["remove_command"].string, "glyvanta-db remove 12 DataBase.dat");
 }
 
 TEST(Eval, JsonEscapesCharactersThatAreNoText) {

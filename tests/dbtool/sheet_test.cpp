@@ -198,30 +198,30 @@ TEST(Sheet, PageLeavesTheProgramsScreenAlone) {
 // eval's remove line.
 TEST(Sheet, EvalFramesTheSuspectsRedAsEvalsRemoveLineNamesThem) {
     TempWorkDir dir;
-    // Five A alike and two B alike recognise each other.  Record 8, taught
+    // Five A alike and six B alike recognise each other.  Record 12, taught
     // as B, is drawn as the A are: like five records of another character
     // and none of its own, a suspect.  The lone C wins nothing of its own.
     const std::string a = record('A', std::string(625, '1'));
     const std::string b = record('B', std::string(625, '0'));
-    write_file("DataBase.dat",
-               a + a + a + a + a + b + b + record('B', std::string(625, '1')) + record('C', std::string(625, '0')));
+    write_file("DataBase.dat", a + a + a + a + a + b + b + b + b + b + b + record('B', std::string(625, '1')) +
+                                   record('C', std::string(625, '0')));
     const ToolRun run = run_tool({"sheet", "--eval", "--png", "sheet.png"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
     const Picture picture = read_picture("sheet.png");
     constexpr Rgb light_green{85, 255, 85};
     constexpr Rgb yellow{255, 255, 85};
-    // Rows A (records 1 to 5), B (6 to 8), C (9); a frame's corner is the tile's.
+    // Rows A (records 1 to 5), B (6 to 12), C (13); a frame's corner is the tile's.
     for (int column = 0; column < 5; ++column) EXPECT_EQ(picture.at(2 + 62 * column, 2), light_green) << column;
-    EXPECT_EQ(picture.at(2, 2 + 66), light_green);
-    EXPECT_EQ(picture.at(2 + 62 + 59, 2 + 66 + 63), light_green);
-    EXPECT_EQ(picture.at(2 + 2 * 62, 2 + 66), light_red);
-    EXPECT_EQ(picture.at(2 + 2 * 62 + 30, 2 + 66 + 63), light_red);
+    for (int column = 0; column < 6; ++column) EXPECT_EQ(picture.at(2 + 62 * column, 2 + 66), light_green) << column;
+    EXPECT_EQ(picture.at(2 + 5 * 62 + 59, 2 + 66 + 63), light_green);
+    EXPECT_EQ(picture.at(2 + 6 * 62, 2 + 66), light_red);
+    EXPECT_EQ(picture.at(2 + 6 * 62 + 30, 2 + 66 + 63), light_red);
     EXPECT_EQ(picture.at(2, 2 + 2 * 66), yellow);
     EXPECT_EQ(picture.at(2 + 62, 2 + 2 * 66), blue);  // no second C
 
     const ToolRun eval = run_tool({"eval"});
     ASSERT_EQ(eval.status, dbtool::status_ok) << eval.err;
-    EXPECT_EQ(lines_of(eval.out).back(), "  glyvanta-db remove 8 DataBase.dat") << eval.out;
+    EXPECT_EQ(lines_of(eval.out).back(), "  glyvanta-db remove 12 DataBase.dat") << eval.out;
 }
 
 TEST(Sheet, PageNamesPutTheNumberBeforeTheExtension) {

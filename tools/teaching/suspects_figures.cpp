@@ -15,6 +15,7 @@
 // against as many of those taken at random.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -73,8 +74,16 @@ struct Row {
     std::uint64_t records = 0;
     std::uint64_t recognised = 0;
     std::uint64_t drawings = 0;
-    std::uint64_t worst_change = 0;  // for the rows after a removal: rotations in which it lowered recognition
+    std::uint64_t worst_change = 0;  // for the rows after a change: rotations in which it lowered recognition
+    std::uint64_t largest_drop = 0;  // and the most drawings it lost in one
 };
+
+// Counts a rotation in which `after` drawings were recognised where `before` were.
+void count_change(Row& row, std::uint64_t before, std::uint64_t after) {
+    if (after >= before) return;
+    ++row.worst_change;
+    row.largest_drop = std::max(row.largest_drop, before - after);
+}
 
 struct Totals {
     Row clean{"N per digit"};
@@ -84,6 +93,9 @@ struct Totals {
     Row exactly{"  the same, exactly the mis-keyed removed"};
     Row failed_added{"N per digit and, of N more, those they get wrong"};
     Row random_added{"N per digit and as many of the N more at random"};
+    Row clean_loop{"N per digit, after the README loop"};
+    Row loop_before{"N per digit and N/10 mis-keyed"};
+    Row loop_after{"  the same, after the README loop"};
     std::uint64_t mis_keyed = 0, mis_keyed_listed = 0, good_listed = 0, clean_listed = 0;
 };
 
@@ -91,6 +103,51 @@ void add(Row& row, const std::vector<Record>& templates, const TemplatePlanes& d
     row.records += templates.size();
     row.recognised += recognised(templates, drawings);
     row.drawings += drawings.size();
+}
+
+// The characters that `templates` recognise least among `drawings`, at most
+// three, as glyvanta-db test names them.
+std::vector<char> recognised_least(const std::vector<Record>& templates, const TemplatePlanes& drawings) {
+    const Evaluation answers = glyvanta::dbtool::recognise_drawings(drawings, planes_of(templates));
+    std::map<char, std::pair<std::uint64_t, std::uint64_t>> counts;  // recognised, drawings
+    for (const glyvanta::dbtool::RecordEvaluation& r : answers.records) {
+        counts[r.character].first += r.recognised();
+        ++counts[r.character].second;
+    }
+    std::vector<std::pair<double, char>> shares;
+    for (const auto& [c, n] : counts)
+        if (n.first < n.second) shares.push_back({static_cast<double>(n.first) / static_cast<double>(n.second), c});
+    std::stable_sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<char> least;
+    for (std::size_t k = 0; k < shares.size() && k < 3; ++k) least.push_back(shares[k].second);
+    return least;
+}
+
+// The loop, followed to the letter: remove eval's suspects, and keep the
+// removal only when test's figure on the user's drawings rose; teach two
+// new drawings (from `more`) of each character test names to teach next,
+// and keep them only when the figure rose; twice.
+std::vector<Record> readme_loop(std::vector<Record> templates, const TemplatePlanes& test_file,
+                                std::vector<Record> more) {
+    for (int round = 0; round < 2; ++round) {
+        const std::uint64_t figure = recognised(templates, test_file);
+        const std::vector<Record> removed = without(templates, suspects_of(templates));
+        if (recognised(removed, test_file) > figure) templates = removed;
+        std::vector<Record> taught = templates;
+        for (const char c : recognised_least(templates, test_file)) {
+            int added = 0;
+            for (auto r = more.begin(); r != more.end() && added < 2;)
+                if (r->character == c) {
+                    taught.push_back(*r);
+                    r = more.erase(r);
+                    ++added;
+                } else {
+                    ++r;
+                }
+        }
+        if (recognised(taught, test_file) > recognised(templates, test_file)) templates = taught;
+    }
+    return templates;
 }
 
 void rotation(const std::vector<Record>& all, unsigned seed, std::size_t per, Totals& totals) {
@@ -131,12 +188,12 @@ void rotation(const std::vector<Record>& all, unsigned seed, std::size_t per, To
     const std::vector<std::uint32_t> clean_suspects = suspects_of(templates);
     const std::vector<Record> clean_pruned = without(templates, clean_suspects);
     add(totals.clean_pruned, clean_pruned, drawings);
-    totals.clean_pruned.worst_change += recognised(clean_pruned, drawings) < before_clean;
+    count_change(totals.clean_pruned, before_clean, recognised(clean_pruned, drawings));
     totals.clean_listed += clean_suspects.size();
     const std::vector<std::uint32_t> listed = suspects_of(mistaught);
     const std::vector<Record> pruned = without(mistaught, listed);
     add(totals.mistaught_pruned, pruned, drawings);
-    totals.mistaught_pruned.worst_change += recognised(pruned, drawings) < before_mistaught;
+    count_change(totals.mistaught_pruned, before_mistaught, recognised(pruned, drawings));
     add(totals.exactly, templates, drawings);
     totals.mis_keyed += mis_keyed;
     for (std::uint32_t n : listed) (n > templates.size() ? totals.mis_keyed_listed : totals.good_listed) += 1;
@@ -164,13 +221,32 @@ void rotation(const std::vector<Record>& all, unsigned seed, std::size_t per, To
     random_added.insert(random_added.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(failed));
     add(totals.failed_added, failed_added, drawings);
     add(totals.random_added, random_added, drawings);
+
+    // The README's loop on the mis-keyed templates, with a drawings file of
+    // three new drawings per digit of the user's own, from the pool.
+    std::vector<Record> test_file, rest;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        std::size_t taken = 0;
+        for (const Record& r : pool)
+            if (r.character == digit) (taken++ < 3 ? test_file : rest).push_back(r);
+    }
+    std::shuffle(rest.begin(), rest.end(), random);
+    const std::vector<Record> after = readme_loop(mistaught, planes_of(test_file), rest);
+    const std::vector<Record> clean_after = readme_loop(templates, planes_of(test_file), rest);
+    add(totals.clean_loop, clean_after, drawings);
+    count_change(totals.clean_loop, before_clean, recognised(clean_after, drawings));
+    add(totals.loop_before, mistaught, drawings);
+    add(totals.loop_after, after, drawings);
+    count_change(totals.loop_after, before_mistaught, recognised(after, drawings));
 }
 
 void print(const Row& row, unsigned rotations, bool removal) {
     std::printf("%-52s %7.1f  %5llu of %5llu (%5.1f %%)", row.label, static_cast<double>(row.records) / rotations,
                 static_cast<unsigned long long>(row.recognised), static_cast<unsigned long long>(row.drawings),
                 100.0 * static_cast<double>(row.recognised) / static_cast<double>(row.drawings));
-    if (removal) std::printf("  lower in %llu of %u", static_cast<unsigned long long>(row.worst_change), rotations);
+    if (removal)
+        std::printf("  lower in %llu of %u (at most %llu of 600)", static_cast<unsigned long long>(row.worst_change),
+                    rotations, static_cast<unsigned long long>(row.largest_drop));
     std::printf("\n");
 }
 
@@ -208,6 +284,9 @@ int main(int argc, char** argv) {
         print(totals.exactly, rotations, false);
         print(totals.failed_added, rotations, false);
         print(totals.random_added, rotations, false);
+        print(totals.clean_loop, rotations, true);
+        print(totals.loop_before, rotations, false);
+        print(totals.loop_after, rotations, true);
         const std::uint64_t listed = totals.mis_keyed_listed + totals.good_listed;
         std::printf(
             "\nsuspects with mis-keyed records: %llu listed, %llu of the %llu mis-keyed (%.1f %%), %llu good "

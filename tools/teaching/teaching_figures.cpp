@@ -11,8 +11,8 @@
 // and a few characters taught under a wrong key.  Then the trainer's loop:
 // on the fullest, glyvanta-db eval and all that it suggests to remove taken
 // out, twice (DataBase-5-removed-1.dat, -2); on the one with mistakes,
-// the records that sheet --eval frames red and that show another character
-// taken out (DataBase-mistaught-removed.dat).  A second run paints the characters
+// the records that sheet --eval frames red (the suspects) and that show
+// another character taken out (DataBase-mistaught-removed.dat).  A second run paints the characters
 // of the other families in the draw area and presses Recognize once against
 // each of those databases.  Prints, for each, how many drawings were
 // recognised as their own character, and what the wrong answers were.
@@ -30,6 +30,7 @@
 
 #include "dbtool/db_tool.h"
 #include "dbtool/eval.h"
+#include "dbtool/suspects.h"
 #include "hosts/headless/headless_host.h"
 #include "recog/database.h"
 #include "recog/recog.h"
@@ -288,8 +289,8 @@ int figures(const std::string& hershey_dir, const std::string& characters, const
     {
         const glyvanta::dbtool::Evaluation evaluation = glyvanta::dbtool::evaluate_file(mistaught.file);
         std::vector<std::size_t> red_and_wrong;
-        for (std::size_t n = taught.size() * characters.size() + 1; n <= evaluation.records.size(); ++n)
-            if (!evaluation.records[n - 1].recognised()) red_and_wrong.push_back(n);
+        for (const std::uint32_t n : glyvanta::dbtool::suspects(evaluation.neighbourhoods))
+            if (n > taught.size() * characters.size()) red_and_wrong.push_back(n);
         const std::string file = "DataBase-mistaught-removed.dat";
         write_without(mistaught.file, red_and_wrong, file);
         databases.push_back({file, "  red and mistaught removed, " + std::to_string(red_and_wrong.size())});
