@@ -69,15 +69,7 @@ std::vector<TemplateRecord> records_of(const char* file) {
     return records;
 }
 
-struct Picture {
-    std::vector<std::uint8_t> rgb;
-    int width = 0;
-    int height = 0;
-    Rgb at(int px, int py) const {
-        const auto k = static_cast<std::size_t>(3 * (py * width + px));
-        return {rgb[k], rgb[k + 1], rgb[k + 2]};
-    }
-};
+using Picture = RgbPicture;
 
 Picture read_picture(const std::string& path) {
     Picture picture;
