@@ -72,8 +72,7 @@ figures: build
 	cmake --build $(BUILD) -j $(JOBS) --target glyvanta_handwriting glyvanta_suspects_figures
 	mkdir -p $(BUILD)/figures
 	./$(BUILD)/tools/teaching/glyvanta_handwriting $(BUILD)/figures/Digits.dat
-	./$(BUILD)/tools/teaching/glyvanta_suspects_figures --per 10 $(BUILD)/figures/Digits.dat
-	./$(BUILD)/tools/teaching/glyvanta_suspects_figures --per 20 $(BUILD)/figures/Digits.dat
+	for n in 1 3 5 10 20; do ./$(BUILD)/tools/teaching/glyvanta_suspects_figures --per $$n $(BUILD)/figures/Digits.dat || exit 1; done
 
 install:
 	@sh scripts/install-deps.sh run

@@ -5,14 +5,15 @@
 //
 //   glyvanta_suspects_figures [--per N] [--rotations R] DIGITS.dat
 //
-// For each split (a rotation): N templates per digit (10 by default), 60
-// new drawings per digit, the rest the pool; N / 10 records per 100 taken
-// from the pool and taught under another digit, chosen at random.  Prints,
-// summed over the rotations, how many new drawings the templates recognise
-// before and after the suspects are removed, how many of the mis-keyed
-// records the suspects hold and how many good ones, and what teaching the
-// drawings that the templates get wrong, out of N more per digit, brings
-// against as many of those taken at random.
+// For each split (a rotation, 12 by default): N templates per digit (10 by
+// default), 60 new drawings per digit, the rest the pool; one pool drawing
+// for every ten templates taught under another digit, chosen at random.
+// Prints, summed over the rotations, how many new drawings the templates
+// recognise before and after the suspects are removed, how many of the
+// mis-keyed records the suspects hold and how many good ones, what teaching
+// the drawings that the templates get wrong, out of N more per digit, brings
+// against as many of those taken at random, and what the README's loop,
+// followed to the letter, brings.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -254,7 +255,7 @@ void print(const Row& row, unsigned rotations, bool removal) {
 
 int main(int argc, char** argv) {
     std::size_t per = 10;
-    unsigned rotations = 6;
+    unsigned rotations = 12;
     std::string file;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
