@@ -41,16 +41,13 @@ Table read_table() {
             table[screen];
         } else if (std::regex_match(line, m, button_line)) {
             auto n = [&m](int k) { return std::stoi(m[k]); };
-            table[screen].push_back(
-                {m[1], rect(n(2), n(3), n(4), n(5)), {n(6), n(7)}, rect(n(8), n(9), n(10), n(11))});
+            table[screen].push_back({m[1], rect(n(2), n(3), n(4), n(5)), {n(6), n(7)}, rect(n(8), n(9), n(10), n(11))});
         }
     }
     return table;
 }
 
-Rect ringed(const Rect& face) {
-    return rect(face.left - 3, face.top - 3, face.right + 3, face.bottom + 3);
-}
+Rect ringed(const Rect& face) { return rect(face.left - 3, face.top - 3, face.right + 3, face.bottom + 3); }
 
 bool overlap(const Rect& a, const Rect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -83,8 +80,10 @@ std::map<std::string, std::vector<ProgramButton>> program_buttons() {
             workbench.push_back({workbench_names[k], face, face});
         }
         const std::vector<ProgramButton> back = {{"Back", back_face(), back_face()}};
-        return std::map<std::string, std::vector<ProgramButton>>{
-            {"Main menu", menu}, {"Workbench", workbench}, {"Help", back}, {"Credits", back}};
+        return std::map<std::string, std::vector<ProgramButton>>{{"Main menu", menu},
+                                                                 {"Workbench", workbench},
+                                                                 {"Help", back},
+                                                                 {"Credits", back}};
     });
 }
 
