@@ -64,6 +64,7 @@ export function startButtons(page) {
 
   // The buttons of the screen the program shows now, none once it has ended.
   const showScreen = () => {
+    showHint();
     const screen = page.running && page.graphics ? page.screen : '';
     if (screen === shown) return;
     shown = screen;
@@ -75,7 +76,6 @@ export function startButtons(page) {
     const drawing = drawingScreens.includes(screen);
     document.body.classList.toggle('drawing-screen', drawing);
     $('drawing-note').hidden = !drawing;
-    showHint();
   };
 
   // The hint to turn the phone: while the program shows its screen on a
