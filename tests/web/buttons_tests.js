@@ -17,8 +17,8 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
   const table = () => import(pathToFileURL(path.join(site, 'web_buttons.js')).href);
   const keyboard = () => loadJourney(path.join(work, 'expected', 'keyboard'));
 
-  const shownScreen = (page) => page.evaluate(() => Module.glyvanta.screen);
-  const awaitScreen = (page, name) => page.waitForFunction((n) => Module.glyvanta.screen === n &&
+  const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);
+  const awaitScreen = (page, name) => page.waitForFunction((n) => document.body.dataset.screen === n &&
     document.querySelectorAll('.program-button').length > 0, patience, name);
   const focusedName = (page) => page.evaluate(() => {
     const f = document.activeElement;
