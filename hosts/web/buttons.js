@@ -3,7 +3,7 @@
 // screen now shown, in screen order, named by its label.  They show nothing
 // until one has the focus, and then only the focus ring around the
 // program's button; Enter or Space gives the program a click at the
-// button's middle.  The mouse passes through them to the screen; under a
+// button's middle, a finger's tap a click where it fell on the picture.  The mouse passes through them to the screen; under a
 // finger each takes a touch target as large as the room beside it allows,
 // up to 44 × 44 px (layout.css).  Where the buttons stand and what they are
 // called comes from the table made at build time from the program's own
@@ -41,8 +41,18 @@ const programButton = ({ name, picture, press, room }) => {
   button.textContent = name;
   place(button.style, '', picture);
   place(button.style, 'room-', room);
-  button.addEventListener('click', () => {
-    if (program.running) clickAt(clientPosition(press));
+  // A finger's tap on the picture clicks where it went down, as on the
+  // screen (the click's own position is rounded); Enter, Space and a tap
+  // beside the picture click at the middle.
+  let down = null;
+  button.addEventListener('pointerdown', (event) => { down = { clientX: event.clientX, clientY: event.clientY }; });
+  button.addEventListener('click', (event) => {
+    if (!program.running) return;
+    const box = button.getBoundingClientRect();
+    const onPicture = event.detail > 0 && down && down.clientX >= box.left && down.clientX < box.right &&
+      down.clientY >= box.top && down.clientY < box.bottom;
+    clickAt(onPicture ? down : clientPosition(press));
+    down = null;
   });
   return button;
 };

@@ -134,19 +134,14 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       const focused = (await buttonsInTree()).filter((b) => b.focused).map((b) => b.name);
       assert(focused.join() === 'Submitted By', `the tree's focused button is ${JSON.stringify(focused)}`);
       await page.keyboard.press('Enter');
-      await check('Credits');
-      await tabTo(page, 'Back');
-      await page.keyboard.press('Enter');
-      await check('Main menu');
-      await tabTo(page, 'Help');
-      await page.keyboard.press('Enter');
-      await check('Help');
-      await tabTo(page, 'Back');
-      await page.keyboard.press('Enter');
-      await check('Main menu');
-      await tabTo(page, 'Main Program');
-      await page.keyboard.press('Enter');
-      await check('Workbench');
+      for (const [button, screen] of [[null, 'Credits'], ['Back', 'Main menu'], ['Help', 'Help'], ['Back', 'Main menu'],
+                                      ['Main Program', 'Workbench']]) {
+        if (button) {
+          await tabTo(page, button);
+          await page.keyboard.press('Enter');
+        }
+        await check(screen);
+      }
       await session.detach();
     });
   });
