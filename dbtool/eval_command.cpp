@@ -59,7 +59,7 @@ struct Report {
 };
 
 // The characters recognised least, by their share recognised, then the
-// fewest records; those recognised every time are left out.
+// most records failed; those recognised every time are left out.
 std::vector<unsigned char> recognised_least(const std::map<unsigned char, CharacterLine>& characters) {
     std::vector<unsigned char> least;
     for (const auto& [character, line] : characters)
@@ -70,7 +70,7 @@ std::vector<unsigned char> recognised_least(const std::map<unsigned char, Charac
         // x.recognised / x.records < y.recognised / y.records, exactly.
         if (x.recognised * y.records != y.recognised * x.records)
             return x.recognised * y.records < y.recognised * x.records;
-        return x.records < y.records;
+        return x.records > y.records;
     });
     if (least.size() > teach_next) least.resize(teach_next);
     return least;
