@@ -21,6 +21,13 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A failure after the command changed a file (the report of the change, or
+// the folder's sync, failed): one line that says what changed and what
+// failed, with status 1.
+struct ChangedButFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Standard output could not be written (a full disk, a closed pipe).
 struct OutputFailure {
     int error;

@@ -19,6 +19,7 @@ extern const Command eval_command;
 extern const Command sheet_command;
 extern const Command remove_command;
 extern const Command restore_command;
+extern const Command backups_command;
 
 // Every command, in the order the tool's help lists them.
 std::span<const Command* const> commands();

@@ -2,6 +2,7 @@
 // as one JSON object.
 #include <algorithm>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "dbtool/commands.h"
@@ -239,28 +240,42 @@ void print_evaluation(const Evaluation& evaluation, const std::string& file, boo
         print_text(evaluation, report, file, out);
 }
 
+namespace {
+
+const std::string threshold = std::to_string(recognition_threshold);
+
+const std::string eval_help =
+    "Recognises each record against all the other records, exactly as Recognize\n"
+    "scores a drawing: its " +
+    std::to_string(cell_count) +
+    " cells as stored, zero bytes included, against each\n"
+    "other record's in file order; the score is the per cent of equal cells,\n"
+    "truncated, and the first record with the highest score wins.  A record is\n"
+    "recognised when that score is at least " +
+    threshold +
+    " and the winner's character is its\n"
+    "own (upper and lower case apart).  Records that recognition never sees\n"
+    "(behind a byte 0x1A, or past the record count that a byte 0xFF ends) are\n"
+    "left out and counted.\n"
+    "\n"
+    "The first line is \"recognised as their own character: N of M records (P %)\",\n"
+    "P truncated.  Then: the records with no match (best score below " +
+    threshold +
+    "), a table\n"
+    "per character (records, recognised, no match, the most frequent wrong\n"
+    "answer), the ten most frequent confusions, the records that win wrongly for\n"
+    "others most often (with their wrong and right wins), and a remove command\n"
+    "for those among them that win wrongly more often than rightly.\n"
+    "\n"
+    "  --json   print the same as one JSON object.\n";
+
+}  // namespace
+
 extern const Command eval_command{
     .name = "eval",
     .usage = "eval [--json] [FILE]",
     .summary = "how well the records recognise each other",
-    .help =
-        "Recognises each record against all the other records, exactly as Recognize\n"
-        "scores a drawing: its 625 cells as stored, zero bytes included, against each\n"
-        "other record's in file order; the score is the per cent of equal cells,\n"
-        "truncated, and the first record with the highest score wins.  A record is\n"
-        "recognised when that score is at least 60 and the winner's character is its\n"
-        "own (upper and lower case apart).  Records that recognition never sees\n"
-        "(behind a byte 0x1A, or past the record count that a byte 0xFF ends) are\n"
-        "left out and counted.\n"
-        "\n"
-        "The first line is \"recognised as their own character: N of M records (P %)\",\n"
-        "P truncated.  Then: the records with no match (best score below 60), a table\n"
-        "per character (records, recognised, no match, the most frequent wrong\n"
-        "answer), the ten most frequent confusions, the records that win wrongly for\n"
-        "others most often (with their wrong and right wins), and a remove command\n"
-        "for those among them that win wrongly more often than rightly.\n"
-        "\n"
-        "  --json   print the same as one JSON object.\n",
+    .help = eval_help.c_str(),
     .options = eval_options,
     .run = run_eval,
 };
