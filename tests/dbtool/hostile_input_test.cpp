@@ -121,6 +121,20 @@ TEST(PngFile, ThatCannotBeWrittenWholeLeavesTheFileThereAsItWas) {
     EXPECT_EQ(read_file("grid.png").substr(1, 3), "PNG");
 }
 
+// A picture that stops short within libpng's own writes (a sheet far larger
+// than the limit) is one line too: libpng says nothing of its own.
+TEST(PngFile, ThatStopsShortIsReportedInOneLine) {
+    test_support::TempWorkDir dir;
+    std::string records;
+    for (int k = 0; k < 200; ++k) records += teaching_record(static_cast<char>('A' + k % 26), k);
+    write_file("DataBase.dat", records);
+    // Writes past 4 KiB fail.
+    const BinaryRun run = run_binary("trap '' XFSZ; ulimit -f 8;", "sheet --png sheet.png");
+    EXPECT_EQ(run.status, dbtool::status_error);
+    EXPECT_EQ(run.err, "glyvanta-db: sheet.png: File too large\n");
+    EXPECT_FALSE(std::filesystem::exists("sheet.png"));
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Memory that does not grow with the file: a mebibyte of "=" is a million
 // records, each listed, and a million findings, under a limit of 60 MB.
