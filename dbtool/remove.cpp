@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -272,6 +273,10 @@ int remove_records(const std::vector<std::string>& ranges, const std::string& fi
 }
 
 int restore_backup(const std::string& file, std::ostream& out) {
+    // The file is locked before its backups are looked at: a remove at the
+    // same time comes wholly before or after.
+    std::optional<LockedDatabase> database;
+    if (status_of(file).type() != fs::file_type::not_found) database.emplace(file, "restore");
     const std::vector<Backup> backups = backups_of(file);
     if (backups.empty())
         throw Failure(file + ": no backup to restore from (no " + written_file(file).string() + ".~1~ nor .bak)");
@@ -284,15 +289,17 @@ int restore_backup(const std::string& file, std::ostream& out) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(in, std::fclose);
     std::uint64_t length = 0;
     if (!platform::file_length(in, length)) throw Failure(system_error(newest));
-    const auto copy = [&](const std::string& name) { return copy_without(in, length, {}, name); };
-    if (status_of(file).type() == fs::file_type::not_found) {
-        report_change(out, file + ": restored from " + newest, replace_whole(file, copy));
-        return status_ok;
+    Replacement how;
+    if (database) {
+        how.backup = next_backup(backups, file);
+        how.before_rename = [&] { database->check_unchanged(); };
     }
-    LockedDatabase database(file, "restore");
-    const std::string backup = next_backup(backups, file);
-    const Replaced replaced = replace_whole(file, copy, {backup, [&] { database.check_unchanged(); }});
-    report_change(out, file + ": restored from " + newest + "; the file it replaced is now " + backup, replaced);
+    const Replaced replaced =
+        replace_whole(file, [&](const std::string& name) { return copy_without(in, length, {}, name); }, how);
+    report_change(out,
+                  file + ": restored from " + newest +
+                      (database ? "; the file it replaced is now " + how.backup : std::string()),
+                  replaced);
     return status_ok;
 }
 
