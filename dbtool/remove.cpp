@@ -294,8 +294,8 @@ int restore_backup(const std::string& file, std::ostream& out) {
         how.backup = next_backup(backups, file);
         how.before_rename = [&] { database->check_unchanged(); };
     }
-    const Replaced replaced =
-        replace_whole(file, [&](const std::string& name) { return copy_without(in, length, {}, name); }, how);
+    const Replaced replaced = replace_whole(
+        file, [&](const std::string& name) { return copy_without(in, length, {}, name); }, how);
     report_change(out,
                   file + ": restored from " + newest +
                       (database ? "; the file it replaced is now " + how.backup : std::string()),
