@@ -422,32 +422,32 @@ const char* const file_calls[] = {"openat",     "read",      "write",    "close"
 int traced_tool(const std::string& command, const std::string& calls, const std::string& inject,
                 const std::string& output = "out.txt") {
     // LeakSanitizer cannot work under ptrace.
-    const std::string line = "cd db && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o ../db.log -e trace=" + calls +
+    const std::string line = "cd db && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o ../db.log -e trace=" + calls +
                              (inject.empty() ? "" : " -e inject=" + inject) + " '" + GLYVANTA_DB_TOOL + "' " + command +
                              " >" + output + " 2>../err.txt";
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// How many calls of `call` the line db.log holds, up to the first line
-// that holds `until` when given.
-int calls_in_log(const std::string& call, const std::string& until = "") {
+// The positions, among the calls of `call` in db.log, of those that the
+// command makes for its own work: from the first that names the database or
+// its folder on (those before are the program's start), and none on a pipe
+// (the sanitizer's own, in the ASan build).
+std::vector<int> calls_of_the_command(const std::string& call) {
     std::istringstream log(read_file("db.log"));
+    std::vector<int> positions;
     int n = 0;
+    bool begun = false;
     for (std::string line; std::getline(log, line);) {
-        if (!until.empty() && line.find(until) != std::string::npos) break;
         // "PID call(" with -f, or "call(".
         const std::size_t name = line.find_first_not_of("0123456789 ");
-        n += line.compare(name, call.size() + 1, call + "(") == 0;
+        if (line.compare(name, call.size() + 1, call + "(") != 0) continue;
+        ++n;
+        begun = begun || line.find("DataBase.dat") != std::string::npos ||
+                (line.find("/db>") != std::string::npos && line.find("AT_FDCWD") == std::string::npos);
+        if (begun && line.find("pipe:[") == std::string::npos) positions.push_back(n);
     }
-    return n;
-}
-
-// The calls of `call` that the program's start makes before main, the same
-// for every command: those before --version writes its line.
-int calls_before_main(const std::string& call) {
-    traced_tool("--version", call + ",write", "");
-    return calls_in_log(call, "write(1, \"glyvanta-db ");
+    return positions;
 }
 
 // Every regular file of the folder db but the parts a killed command leaves,
@@ -559,12 +559,11 @@ TEST(RemoveFailingAtEachStep, ChangesNothingOrMakesTheWholeChangeAndSaysWhich) {
             }
         };
         for (const char* call : file_calls) {
-            const int start = calls_before_main(call);
             lay_out(c);
             ASSERT_EQ(traced_tool(c.command, call, ""), dbtool::status_ok) << c.command;
-            const int calls = calls_in_log(call);
+            const std::vector<int> calls = calls_of_the_command(call);
             for (const char* error : {"EIO", "ENOSPC"})
-                for (int n = start + 1; n <= calls; ++n) {
+                for (const int n : calls) {
                     lay_out(c);
                     const int status = traced_tool(c.command, call,
                                                    std::string(call) + ":error=" + error +
@@ -587,6 +586,7 @@ TEST(RemoveFailingAtEachStep, ChangesNothingOrMakesTheWholeChangeAndSaysWhich) {
     for (const char* call :
          {"openat", "read", "write", "fdatasync", "fsync", "link", "rename", "flock", "newfstatat", "getdents64"})
         EXPECT_GT(failed_calls[call], 0) << call;
+    EXPECT_GT(failures, 0);
     EXPECT_GT(changed_but, 0);
 }
 
