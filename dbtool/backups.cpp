@@ -72,7 +72,14 @@ std::string made_at(const std::string& name) {
     std::error_code error;
     const auto written = fs::last_write_time(name, error);
     if (error) throw Failure(system_error(name, error.value()));
+#if !defined(_LIBCPP_VERSION) || _LIBCPP_VERSION >= 170000
     const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+#else
+    // libc++ before 17 has no conversion of the clocks: through their present.
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::system_clock::now() +
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(written - fs::file_time_type::clock::now()));
+#endif
     char text[32] = "";
     if (const std::tm* utc = std::gmtime(&seconds)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", utc);
     return text;
