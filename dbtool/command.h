@@ -68,6 +68,9 @@ struct Command {
     // them; the last argument is FILE when it is not.  Null for a fixed count.
     bool (*is_operand)(const std::string& argument) = nullptr;
     int (*run)(const Invocation& call, std::ostream& out, std::ostream& err) = nullptr;
+    // Whether the command changes the database (remove, restore): its report
+    // then must not end the tool unseen, as a closed pipe's signal would.
+    bool changes_the_file = false;
 };
 
 // ---- text the commands share ----------------------------------------------------

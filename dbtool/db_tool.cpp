@@ -4,6 +4,7 @@
 #include "dbtool/db_tool.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -150,6 +151,11 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         print_command_help(*command, out);
         return status_ok;
     }
+#if defined(SIGPIPE)
+    // A reader that went away makes the report fail as any failed write
+    // does, once the file has changed, instead of ending the tool.
+    if (command->changes_the_file) std::signal(SIGPIPE, SIG_IGN);
+#endif
     return command->run(parse(*command, args), out, err);
 }
 

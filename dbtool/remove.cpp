@@ -279,7 +279,8 @@ int restore_backup(const std::string& file, std::ostream& out) {
     if (status_of(file).type() != fs::file_type::not_found) database.emplace(file, "restore");
     const std::vector<Backup> backups = backups_of(file);
     if (backups.empty())
-        throw Failure(file + ": no backup to restore from (no " + written_file(file).string() + ".~1~ nor .bak)");
+        throw Failure(file + ": no backup to restore from (no " + written_file(file).string() + ".~N~ and no " +
+                      written_file(file).string() + ".bak)");
     const std::string& newest = backups.back().name;
     const fs::file_type type = status_of(newest).type();
     if (type != fs::file_type::regular)
@@ -349,6 +350,7 @@ extern const Command remove_command{
     // At least one N: remove_records says so when none is given.
     .is_operand = is_record_number_or_range,
     .run = run_remove,
+    .changes_the_file = true,
 };
 
 extern const Command restore_command{
@@ -362,6 +364,7 @@ extern const Command restore_command{
         "was becomes a new numbered backup, the newest, so a second restore undoes the\n"
         "first.  The exit statuses are remove's.\n",
     .run = run_restore,
+    .changes_the_file = true,
 };
 
 }  // namespace glyvanta::dbtool

@@ -262,7 +262,7 @@ const RefusalCase refusal_cases[] = {
      {"restore"},
      "DataBase.dat.~12~: a folder, not a regular file; nothing restored",
      [] { fs::create_directories("DataBase.dat.~12~"); }},
-    {"RestoreWithoutABackup", {"restore", "odd"}, "odd: no backup to restore from (no odd.~1~ nor .bak)"},
+    {"RestoreWithoutABackup", {"restore", "odd"}, "odd: no backup to restore from (no odd.~N~ and no odd.bak)"},
     {"TheFileAfterTheEndOfOptions", {"remove", "1", "--", "3"}, "3: No such file or directory"},
     {"TwoFilesAfterTheEndOfOptions",
      {"remove", "1", "--", "3", "DataBase.dat"},
@@ -406,6 +406,37 @@ TEST(Remove, RefusesWhenTheNewFileCannotKeepTheOwner) {
         EXPECT_EQ(after, expected) << command;
     }
     EXPECT_EQ(read_file("DataBase.dat"), old);
+}
+
+// A reader that went away before the report: the change is made, and the
+// tool says so with status 1 instead of ending by the pipe's signal.
+TEST(Remove, ReportsTheChangeItMadeWhenItsReaderWentAway) {
+    TempWorkDir dir;
+    const auto r = records(3);
+    write_file("DataBase.dat", joined(r, {1, 2, 3}));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5);
+        dup2(fds[1], STDOUT_FILENO);
+        const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        execl(GLYVANTA_DB_TOOL, GLYVANTA_DB_TOOL, "remove", "2", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), dbtool::status_changed);
+    EXPECT_EQ(read_file("err.txt"),
+              "glyvanta-db: DataBase.dat: removed record 2; 2 records left; the file as it was "
+              "is DataBase.dat.~1~; but the report could not be written (Broken pipe)\n");
+    EXPECT_EQ(read_file("DataBase.dat"), joined(r, {1, 3}));
 }
 
 // The system calls that remove and restore make on files and folders: each
