@@ -260,15 +260,14 @@ int remove_records(const std::vector<std::string>& ranges, const std::string& fi
                         if (meanwhile) meanwhile();
                         database.check_unchanged();
                     }};
+    // The report is made before the change, so that nothing but its writing is left to fail after it.
+    const std::uint64_t removed = how_many(wanted);
+    const std::string change = file + ": removed " + (removed == 1 ? "record " : "records ") + numbers_phrase(wanted) +
+                               "; " + records_phrase(count - removed) + " left; the file as it was is " + backup;
     const Replaced replaced = replace_whole(
         file, [&](const std::string& name) { return copy_without(database.stream(), database.length(), cuts, name); },
         how);
-    const std::uint64_t removed = how_many(wanted);
-    const std::uint64_t left = count - removed;
-    report_change(out,
-                  file + ": removed " + (removed == 1 ? "record " : "records ") + numbers_phrase(wanted) + "; " +
-                      records_phrase(left) + " left; the file as it was is " + backup,
-                  replaced);
+    report_change(out, change, replaced);
     return status_ok;
 }
 
@@ -295,12 +294,11 @@ int restore_backup(const std::string& file, std::ostream& out) {
         how.backup = next_backup(backups, file);
         how.before_rename = [&] { database->check_unchanged(); };
     }
+    const std::string change = file + ": restored from " + newest +
+                               (database ? "; the file it replaced is now " + how.backup : std::string());
     const Replaced replaced = replace_whole(
         file, [&](const std::string& name) { return copy_without(in, length, {}, name); }, how);
-    report_change(out,
-                  file + ": restored from " + newest +
-                      (database ? "; the file it replaced is now " + how.backup : std::string()),
-                  replaced);
+    report_change(out, change, replaced);
     return status_ok;
 }
 
