@@ -20,6 +20,7 @@ extern const Command test_command;
 extern const Command sheet_command;
 extern const Command remove_command;
 extern const Command restore_command;
+extern const Command backups_command;
 
 // Every command, in the order the tool's help lists them.
 std::span<const Command* const> commands();

@@ -5,6 +5,7 @@
 // that failed.
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "dbtool/commands.h"
 #include "dbtool/database_reader.h"
@@ -390,27 +391,78 @@ void print_evaluation(const Evaluation& evaluation, const std::string& file, boo
         print_eval_text(evaluation, report, file, out);
 }
 
+namespace {
+
+std::string number(std::size_t n) { return std::to_string(n); }
+
+const std::string threshold = number(recognition_threshold);
+
+const std::string test_help =
+    "Recognises each record of the file DRAWINGS, a database of drawings taught\n"
+    "elsewhere (in another folder) and never taught into FILE, against all the\n"
+    "records of FILE, exactly as Recognize scores a drawing: its cells as stored,\n"
+    "zero bytes included, against each record's in file order; the first record\n"
+    "with the highest score wins, and a drawing is recognised when that score is at\n"
+    "least " +
+    threshold +
+    " and the winner's character is its own.  Both files are read as\n"
+    "recognition reads them.\n"
+    "\n"
+    "The first line is \"recognised as their own character: N of M drawings (P %)\",\n"
+    "P truncated.  Then: the drawings with no match, a table per character, the\n"
+    "" +
+    number(listed) +
+    " most frequent confusions, the characters recognised least (teach them\n"
+    "next), and the drawings that failed, with what Recognize answers for each.\n"
+    "\n"
+    "  --json        print the same as one JSON object.\n"
+    "  --sheet OUT   also draw the drawings that failed into the PNG file OUT,\n"
+    "                as the sheet draws records, each with its number in DRAWINGS.\n";
+
+const std::string eval_help =
+    "Recognises each record against all the other records, exactly as Recognize\n"
+    "scores a drawing: its " +
+    number(cell_count) +
+    " cells as stored, zero bytes included, against each\n"
+    "other record's in file order; the score is the per cent of equal cells,\n"
+    "truncated, and the first record with the highest score wins.  A record is\n"
+    "recognised when that score is at least " +
+    threshold +
+    " and the winner's character is its\n"
+    "own (upper and lower case apart).  Records that recognition never sees\n"
+    "(behind a byte 0x1A, or past the record count that a byte 0xFF ends) are\n"
+    "left out and counted.\n"
+    "\n"
+    "The first line is \"recognised as their own character: N of M records (P %)\",\n"
+    "P truncated.  Then: the records with no match (best score below " +
+    threshold +
+    "), a table\n"
+    "per character (records, recognised, no match, the most frequent wrong\n"
+    "answer), the " +
+    number(listed) + " most frequent confusions, the " + number(teach_next) +
+    " characters recognised\n"
+    "least (teach them next), and the suspects with a remove command for them.\n"
+    "\n"
+    "A suspect is a record that looks taught under the wrong character: its\n"
+    "character has " +
+    number(suspect_fellows) + " other records or more, the " + number(Neighbourhood{}.others.size()) +
+    " records nearest it are\n"
+    "all of other characters, and the nearest of them scores at least " +
+    number(suspect_margin) +
+    " points\n"
+    "more than the nearest of its own.  sheet --eval frames the same records red.\n"
+    "Look at them before you remove them; glyvanta-db test on new drawings tells\n"
+    "whether a change helps.\n"
+    "\n"
+    "  --json   print the same as one JSON object.\n";
+
+}  // namespace
+
 extern const Command test_command{
     .name = "test",
     .usage = "test DRAWINGS [--json] [--sheet OUT] [FILE]",
     .summary = "how well the records recognise new drawings",
-    .help =
-        "Recognises each record of the file DRAWINGS, a database of drawings taught\n"
-        "elsewhere (in another folder) and never taught into FILE, against all the\n"
-        "records of FILE, exactly as Recognize scores a drawing: its cells as stored,\n"
-        "zero bytes included, against each record's in file order; the first record\n"
-        "with the highest score wins, and a drawing is recognised when that score is at\n"
-        "least 60 and the winner's character is its own.  Both files are read as\n"
-        "recognition reads them.\n"
-        "\n"
-        "The first line is \"recognised as their own character: N of M drawings (P %)\",\n"
-        "P truncated.  Then: the drawings with no match, a table per character, the\n"
-        "ten most frequent confusions, the characters recognised least (teach them\n"
-        "next), and the drawings that failed, with what Recognize answers for each.\n"
-        "\n"
-        "  --json        print the same as one JSON object.\n"
-        "  --sheet OUT   also draw the drawings that failed into the PNG file OUT,\n"
-        "                as the sheet draws records, each with its number in DRAWINGS.\n",
+    .help = test_help.c_str(),
     .operands = 1,
     .options = test_options,
     .run = run_test,
@@ -420,30 +472,7 @@ extern const Command eval_command{
     .name = "eval",
     .usage = "eval [--json] [FILE]",
     .summary = "how well the records recognise each other",
-    .help =
-        "Recognises each record against all the other records, exactly as Recognize\n"
-        "scores a drawing: its 625 cells as stored, zero bytes included, against each\n"
-        "other record's in file order; the score is the per cent of equal cells,\n"
-        "truncated, and the first record with the highest score wins.  A record is\n"
-        "recognised when that score is at least 60 and the winner's character is its\n"
-        "own (upper and lower case apart).  Records that recognition never sees\n"
-        "(behind a byte 0x1A, or past the record count that a byte 0xFF ends) are\n"
-        "left out and counted.\n"
-        "\n"
-        "The first line is \"recognised as their own character: N of M records (P %)\",\n"
-        "P truncated.  Then: the records with no match (best score below 60), a table\n"
-        "per character (records, recognised, no match, the most frequent wrong\n"
-        "answer), the ten most frequent confusions, the three characters recognised\n"
-        "least (teach them next), and the suspects with a remove command for them.\n"
-        "\n"
-        "A suspect is a record that looks taught under the wrong character: its\n"
-        "character has five other records or more, the five records nearest it are\n"
-        "all of other characters, and the nearest of them scores at least 8 points\n"
-        "more than the nearest of its own.  sheet --eval frames the same records red.\n"
-        "Look at them before you remove them; glyvanta-db test on new drawings tells\n"
-        "whether a change helps.\n"
-        "\n"
-        "  --json   print the same as one JSON object.\n",
+    .help = eval_help.c_str(),
     .options = eval_options,
     .run = run_eval,
 };

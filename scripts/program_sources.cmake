@@ -45,6 +45,7 @@ set(GLYVANTA_SPINE_SOURCES
 # glyvanta-db's commands and their command line (dbtool/main.cpp apart), for
 # the tool and for the page's templates panel.
 set(GLYVANTA_DBTOOL_SOURCES
+  ${glyvanta_root}/dbtool/backups.cpp
   ${glyvanta_root}/dbtool/check.cpp
   ${glyvanta_root}/dbtool/command.cpp
   ${glyvanta_root}/dbtool/commands.cpp
