@@ -18,7 +18,6 @@ namespace glyvanta::dbtool {
 
 namespace {
 
-constexpr std::size_t listed = 10;     // confusions shown
 constexpr std::size_t teach_next = 3;  // characters named to teach next
 
 struct CharacterLine {
@@ -50,7 +49,7 @@ struct Report {
     std::uint64_t records = 0;
     std::uint64_t percent = 0;
     std::map<unsigned char, CharacterLine> characters;
-    std::vector<Confusion> confusions;     // most frequent first, at most `listed`
+    std::vector<Confusion> confusions;     // most frequent first, at most `confusions_listed`
     std::vector<unsigned char> next;       // recognised least first, at most `teach_next`
     std::vector<Suspect> suspects;         // in file order (eval)
     std::vector<std::uint32_t> to_remove;  // the suspects' numbers
@@ -105,7 +104,7 @@ Report report_of(const Evaluation& evaluation, const std::string& noun) {
     // Most frequent first; equal counts in character order (the map's).
     std::stable_sort(report.confusions.begin(), report.confusions.end(),
                      [](const Confusion& a, const Confusion& b) { return a.count > b.count; });
-    if (report.confusions.size() > listed) report.confusions.resize(listed);
+    if (report.confusions.size() > confusions_listed) report.confusions.resize(confusions_listed);
     report.next = recognised_least(report.characters);
 
     report.to_remove = suspects(evaluation.neighbourhoods);
@@ -353,6 +352,8 @@ void print_test_json(const Evaluation& evaluation, const Report& report, const s
     out << "]}\n";
 }
 
+}  // namespace
+
 int run_test(const Invocation& call, std::ostream& out, std::ostream&) {
     const std::string& drawings_file = call.operands[0];
     std::vector<TemplateRecord> kept;
@@ -377,9 +378,9 @@ int run_test(const Invocation& call, std::ostream& out, std::ostream&) {
     return status_ok;
 }
 
+namespace {
+
 constexpr Option eval_options[] = {{"--json"}};
-constexpr Option test_options[] = {{"--json"},
-                                   {"--sheet", "the name of the PNG file to draw the failed drawings into"}};
 
 }  // namespace
 
@@ -396,28 +397,6 @@ namespace {
 std::string number(std::size_t n) { return std::to_string(n); }
 
 const std::string threshold = number(recognition_threshold);
-
-const std::string test_help =
-    "Recognises each record of the file DRAWINGS, a database of drawings taught\n"
-    "elsewhere (in another folder) and never taught into FILE, against all the\n"
-    "records of FILE, exactly as Recognize scores a drawing: its cells as stored,\n"
-    "zero bytes included, against each record's in file order; the first record\n"
-    "with the highest score wins, and a drawing is recognised when that score is at\n"
-    "least " +
-    threshold +
-    " and the winner's character is its own.  Both files are read as\n"
-    "recognition reads them.\n"
-    "\n"
-    "The first line is \"recognised as their own character: N of M drawings (P %)\",\n"
-    "P truncated.  Then: the drawings with no match, a table per character, the\n"
-    "" +
-    number(listed) +
-    " most frequent confusions, the characters recognised least (teach them\n"
-    "next), and the drawings that failed, with what Recognize answers for each.\n"
-    "\n"
-    "  --json        print the same as one JSON object.\n"
-    "  --sheet OUT   also draw the drawings that failed into the PNG file OUT,\n"
-    "                as the sheet draws records, each with its number in DRAWINGS.\n";
 
 const std::string eval_help =
     "Recognises each record against all the other records, exactly as Recognize\n"
@@ -439,7 +418,7 @@ const std::string eval_help =
     "), a table\n"
     "per character (records, recognised, no match, the most frequent wrong\n"
     "answer), the " +
-    number(listed) + " most frequent confusions, the " + number(teach_next) +
+    number(confusions_listed) + " most frequent confusions, the " + number(teach_next) +
     " characters recognised\n"
     "least (teach them next), and the suspects with a remove command for them.\n"
     "\n"
@@ -457,16 +436,6 @@ const std::string eval_help =
     "  --json   print the same as one JSON object.\n";
 
 }  // namespace
-
-extern const Command test_command{
-    .name = "test",
-    .usage = "test DRAWINGS [--json] [--sheet OUT] [FILE]",
-    .summary = "how well the records recognise new drawings",
-    .help = test_help.c_str(),
-    .operands = 1,
-    .options = test_options,
-    .run = run_test,
-};
 
 extern const Command eval_command{
     .name = "eval",

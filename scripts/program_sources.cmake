@@ -66,6 +66,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/stats.cpp
   ${glyvanta_root}/dbtool/suspects.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
+  ${glyvanta_root}/dbtool/test_command.cpp
   ${glyvanta_root}/dbtool/tile.cpp
   ${glyvanta_root}/dbtool/whole_file.cpp)
 set(GLYVANTA_PROGRAM_SOURCES ${GLYVANTA_PLATFORM_SOURCES} ${GLYVANTA_COMMON_SOURCES} ${GLYVANTA_WORKBENCH_SOURCES}
