@@ -20,6 +20,7 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/window/journey.h"
 #include "tests/window/journey_harness.h"
@@ -573,9 +574,18 @@ struct MomentOutcome {
     int status = -1;
     // From the request to the end.
     long ms = 0;
-    // never_there: the action whose picture never came (-1: before the first).
+    // never_there: the action whose picture never came (-1: before the first);
+    // still_running: the system call its main thread was in (-1: running).
     int step = -1;
 };
+
+// The system call the process's main thread is in, -1 when it runs.
+int main_thread_call(pid_t pid) {
+    std::istringstream call(
+        test_support::file_text("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall"));
+    int number = -1;
+    return call >> number ? number : -1;
+}
 
 // Looks at the window until `shows` holds for its picture or `patience` is
 // up; between two looks the test waits on the program itself, which must not
@@ -583,7 +593,7 @@ struct MomentOutcome {
 template <typename Shows>
 bool watch_until(const WindowReader& reader, Process& glyvanta, WindowId window, Shows shows,
                  std::chrono::seconds patience) {
-    constexpr std::chrono::milliseconds between_looks(20);
+    constexpr std::chrono::milliseconds between_looks(50);
     for (const auto give_up = std::chrono::steady_clock::now() + patience;
          std::chrono::steady_clock::now() < give_up;) {
         const std::optional<Image> now = reader.read(window);
@@ -661,6 +671,8 @@ MomentOutcome start_and_close(const VirtualDisplay& display, const WindowReader&
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count());
     outcome.kind = status ? MomentOutcome::ended : MomentOutcome::still_running;
     outcome.status = status.value_or(-1);
+    // Where the program's main thread stands, for the report.
+    if (!status) outcome.step = main_thread_call(program_pid(glyvanta->pid()));
     return outcome;
 }
 
@@ -801,7 +813,8 @@ TEST(EndingAtRandomMoments, TheCloseRequestEndsTheProgramWithinHalfASecondWithSt
                 break;
             case MomentOutcome::still_running:
                 ++running;
-                ADD_FAILURE() << what << ": still running three seconds after the close request";
+                ADD_FAILURE() << what << ": still running three seconds after the close request, its main thread "
+                              << (o.step >= 0 ? "in system call " + std::to_string(o.step) : std::string("running"));
                 break;
             case MomentOutcome::ended_before_the_request:
                 ADD_FAILURE() << what << ": ended with status " << o.status << " before the request came";
