@@ -575,16 +575,21 @@ struct MomentOutcome {
     // From the request to the end.
     long ms = 0;
     // never_there: the action whose picture never came (-1: before the first);
-    // still_running: the system call its main thread was in (-1: running).
+    // still_running: the system call its main thread was in (-1: none).
     int step = -1;
+    // still_running: the main thread's state as /proc tells it ('Z': it has
+    // ended, and the process waits for its other threads to go).
+    char state = '-';
 };
 
-// The system call the process's main thread is in, -1 when it runs.
-int main_thread_call(pid_t pid) {
-    std::istringstream call(
-        test_support::file_text("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall"));
-    int number = -1;
-    return call >> number ? number : -1;
+// Where the process's main thread stands: its state and its system call.
+void main_thread(pid_t pid, MomentOutcome& outcome) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    const std::string stat = test_support::file_text(task + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size()) outcome.state = stat[close + 2];
+    std::istringstream call(test_support::file_text(task + "/syscall"));
+    if (!(call >> outcome.step)) outcome.step = -1;
 }
 
 // Looks at the window until `shows` holds for its picture or `patience` is
@@ -672,7 +677,7 @@ MomentOutcome start_and_close(const VirtualDisplay& display, const WindowReader&
     outcome.kind = status ? MomentOutcome::ended : MomentOutcome::still_running;
     outcome.status = status.value_or(-1);
     // Where the program's main thread stands, for the report.
-    if (!status) outcome.step = main_thread_call(program_pid(glyvanta->pid()));
+    if (!status) main_thread(program_pid(glyvanta->pid()), outcome);
     return outcome;
 }
 
@@ -693,7 +698,7 @@ MomentOutcome start_and_close(const VirtualDisplay& display, const WindowReader&
             }
             const std::string line = std::to_string(k) + " " + std::to_string(outcome.kind) + " " +
                                      std::to_string(outcome.status) + " " + std::to_string(outcome.ms) + " " +
-                                     std::to_string(outcome.step) + "\n";
+                                     std::to_string(outcome.step) + " " + outcome.state + "\n";
             if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
         }
     }
@@ -784,7 +789,7 @@ TEST(EndingAtRandomMoments, TheCloseRequestEndsTheProgramWithinHalfASecondWithSt
     std::size_t index = 0;
     int kind = 0;
     MomentOutcome outcome;
-    while (text >> index >> kind >> outcome.status >> outcome.ms >> outcome.step) {
+    while (text >> index >> kind >> outcome.status >> outcome.ms >> outcome.step >> outcome.state) {
         outcome.kind = static_cast<MomentOutcome::Kind>(kind);
         if (index < starts) outcomes[index] = outcome;
     }
@@ -813,8 +818,10 @@ TEST(EndingAtRandomMoments, TheCloseRequestEndsTheProgramWithinHalfASecondWithSt
                 break;
             case MomentOutcome::still_running:
                 ++running;
-                ADD_FAILURE() << what << ": still running three seconds after the close request, its main thread "
-                              << (o.step >= 0 ? "in system call " + std::to_string(o.step) : std::string("running"));
+                ADD_FAILURE() << what << ": still running three seconds after the close request; its main thread: "
+                              << (o.state == 'Z'
+                                      ? std::string("ended, the other threads still going")
+                                      : "state " + std::string(1, o.state) + ", system call " + std::to_string(o.step));
                 break;
             case MomentOutcome::ended_before_the_request:
                 ADD_FAILURE() << what << ": ended with status " << o.status << " before the request came";
