@@ -1,14 +1,26 @@
 // The real program in a real window, on an X server of the test's own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "hosts/headless/headless_host.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/window/journey.h"
 #include "tests/window/journey_harness.h"
@@ -503,6 +515,331 @@ TEST_F(RealWindow, ACloseRequestDuringTheLongestRestEndsTheProgram) {
     const std::optional<int> status = glyvanta->wait_up_to(std::chrono::milliseconds(500));
     ASSERT_TRUE(status) << "still running half a second after the request";
     EXPECT_EQ(*status, 0);
+}
+
+// ---- the close request at a random moment -------------------------------------------
+
+// A screen the close request may find the program on: the way there from the
+// opening prompt (none: the request comes during the opening animation) and
+// how long after the way's last action the request may come, so that it
+// falls on the screen's pauses, its blinking prompt and its rests alike.
+struct MomentScreen {
+    const char* name;
+    bool from_the_prompt;
+    std::vector<journey::Action> to_screen;
+    std::uint32_t latest_ms;
+    // DataBase.dat held locked by another program: Teach waits 2 s for it.
+    bool database_locked = false;
+};
+
+std::vector<journey::Action> to_workbench_then(journey::Action action) {
+    std::vector<journey::Action> actions = to_workbench();
+    actions.push_back(std::move(action));
+    return actions;
+}
+
+// Teach, the key L and an L in the teach area, then Teach once more.
+std::vector<journey::Action> to_teach_append() {
+    std::vector<journey::Action> actions = journey::to_first_store();
+    actions.resize(6);
+    return actions;
+}
+
+std::vector<MomentScreen> moment_screens() {
+    return {
+        {"the opening animation", false, {}, 14000},
+        {"the opening prompt", true, {}, 2500},
+        {"the menu", true, to_menu(), 2500},
+        {"the workbench", true, to_workbench(), 2500},
+        {"help", true, to_help(), 2500},
+        {"credits", true, to_credits(), 2500},
+        {"the teach prompt", true, to_teach_prompt(), 2500},
+        // Recognize with nothing drawn: a notice and its pauses.
+        {"a message window", true, to_workbench_then(journey::press(journey::recognize)), 3500},
+        {"the closing screen", true, to_closing_screen(), 3000},
+        {"the wait for a locked file", true, to_teach_append(), 3500, true},
+    };
+}
+
+// One start of the program: its screen and the moment of its request.
+struct MomentPlan {
+    std::size_t screen;
+    std::uint32_t moment_ms;
+};
+
+// What became of one start.
+struct MomentOutcome {
+    enum Kind { ended, still_running, ended_before_the_request, never_there } kind = never_there;
+    // The exit status; -1 while running.
+    int status = -1;
+    // From the request to the end.
+    long ms = 0;
+    // never_there: the action whose picture never came (-1: before the first);
+    // still_running: the system call its main thread was in (-1: none).
+    int step = -1;
+    // still_running: the main thread's state as /proc tells it ('Z': it has
+    // ended, and the process waits for its other threads to go).
+    char state = '-';
+};
+
+// Where the process's main thread stands: its state and its system call.
+void main_thread(pid_t pid, MomentOutcome& outcome) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    const std::string stat = test_support::file_text(task + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size()) outcome.state = stat[close + 2];
+    std::istringstream call(test_support::file_text(task + "/syscall"));
+    if (!(call >> outcome.step)) outcome.step = -1;
+}
+
+// Looks at the window until `shows` holds for its picture or `patience` is
+// up; between two looks the test waits on the program itself, which must not
+// end on its way there.
+template <typename Shows>
+bool watch_until(const WindowReader& reader, Process& glyvanta, WindowId window, Shows shows,
+                 std::chrono::seconds patience) {
+    constexpr std::chrono::milliseconds between_looks(50);
+    for (const auto give_up = std::chrono::steady_clock::now() + patience;
+         std::chrono::steady_clock::now() < give_up;) {
+        const std::optional<Image> now = reader.read(window);
+        if (now && shows(*now)) return true;
+        if (glyvanta.wait_up_to(between_looks)) return false;
+    }
+    return false;
+}
+
+// The pictures that tell that the program has come where it should: the
+// opening prompt's two phases, and the screen after each action of each way.
+struct MomentPictures {
+    std::vector<Image> prompt;
+    std::vector<std::vector<std::optional<Expected>>> after_action;
+};
+
+MomentOutcome start_and_close(const VirtualDisplay& display, const WindowReader& reader, const MomentScreen& screen,
+                              const std::vector<std::optional<Expected>>& after_action,
+                              const std::vector<Image>& prompt, std::uint32_t moment_ms) {
+    MomentOutcome outcome;
+    test_support::TempWorkDir work;
+    std::unique_ptr<Process> glyvanta;
+    const auto lost_way = [&outcome, &glyvanta] {
+        if (glyvanta) outcome.status = glyvanta->wait_up_to(std::chrono::milliseconds(0)).value_or(-1);
+        return outcome;
+    };
+    int lock = -1;
+    if (screen.database_locked) {
+        lock = open((work.path() / "DataBase.dat").c_str(), O_RDWR | O_CREAT, 0644);
+        if (lock < 0 || flock(lock, LOCK_EX) != 0) return outcome;
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() {
+            if (fd >= 0) close(fd);
+        }
+    } unlock{lock};
+
+    Command command = display.command({program});
+    command.cwd = work.path();
+    command.time_limit_s = 120;
+    command.set_env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    glyvanta = std::make_unique<Process>(command);
+    const std::optional<WindowId> window = display.find_window("GLYVANTA");
+    if (!window || !display.focus(*window) ||
+        !display.move_pointer(*window, journey::start_pointer.x, journey::start_pointer.y))
+        return lost_way();
+    if (screen.from_the_prompt) {
+        const auto at_prompt = [&prompt](const Image& now) {
+            return std::any_of(prompt.begin(), prompt.end(),
+                               [&now](const Image& p) { return compare(now, p).equal(); });
+        };
+        if (!watch_until(reader, *glyvanta, *window, at_prompt, std::chrono::seconds(60))) return lost_way();
+    }
+    for (std::size_t k = 0; k < screen.to_screen.size(); ++k) {
+        outcome.step = static_cast<int>(k);
+        if (!perform(display, *window, screen.to_screen[k])) return lost_way();
+        if (k + 1 == screen.to_screen.size()) break;
+        const Expected& expected = *after_action[k];
+        const auto arrived = [&expected](const Image& now) { return compare(now, expected).equal(); };
+        if (!watch_until(reader, *glyvanta, *window, arrived, std::chrono::seconds(30))) return lost_way();
+    }
+
+    // No other input: the program goes its way until the moment comes.
+    if (const std::optional<int> early = glyvanta->wait_up_to(std::chrono::milliseconds(moment_ms))) {
+        outcome.kind = MomentOutcome::ended_before_the_request;
+        outcome.status = *early;
+        return outcome;
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    if (!reader.close_window(*window)) return lost_way();
+    // Watched for three seconds, so that a late end tells itself from none.
+    const std::optional<int> status = glyvanta->wait_up_to(std::chrono::seconds(3));
+    outcome.ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count());
+    outcome.kind = status ? MomentOutcome::ended : MomentOutcome::still_running;
+    outcome.status = status.value_or(-1);
+    // Where the program's main thread stands, for the report.
+    if (!status) main_thread(program_pid(glyvanta->pid()), outcome);
+    return outcome;
+}
+
+// One X server's share of the starts, in a process of its own (the working
+// folders are each the process's current one); one line per start on `out`.
+[[noreturn]] void serve_starts(const std::vector<MomentScreen>& screens, const MomentPictures& pictures,
+                               const std::vector<MomentPlan>& plans, std::size_t first, std::size_t every, int out) {
+    {
+        // The X server ends with the display, before the process does.
+        VirtualDisplay display(1024, 768, 24);
+        WindowReader reader(display);
+        for (std::size_t k = first; k < plans.size(); k += every) {
+            MomentOutcome outcome;
+            if (display.ok() && reader.ok()) {
+                const MomentPlan& plan = plans[k];
+                outcome = start_and_close(display, reader, screens[plan.screen], pictures.after_action[plan.screen],
+                                          pictures.prompt, plan.moment_ms);
+            }
+            const std::string line = std::to_string(k) + " " + std::to_string(outcome.kind) + " " +
+                                     std::to_string(outcome.status) + " " + std::to_string(outcome.ms) + " " +
+                                     std::to_string(outcome.step) + " " + outcome.state + "\n";
+            if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+        }
+    }
+    close(out);
+    // Not through the test program's own ending: that belongs to the parent.
+    std::_Exit(0);
+}
+
+// The seed of the random moments: GLYVANTA_ENDING_SEED when set, so that a
+// run can be repeated.
+std::uint64_t moment_seed() {
+    if (const char* given = std::getenv("GLYVANTA_ENDING_SEED")) return std::strtoull(given, nullptr, 10);
+    return std::random_device{}();
+}
+
+// The close request, as a window manager sends it, at random moments on every
+// screen: during the opening animation and its blinking prompt, on the menu,
+// the workbench, help and credits, at the teach prompt and in a message's
+// pauses, on the closing screen and in the 2 s wait for a locked file.  One
+// request per start and no other input after the way there; the starts are
+// spread over X servers side by side.
+TEST(EndingAtRandomMoments, TheCloseRequestEndsTheProgramWithinHalfASecondWithStatusZero) {
+    const std::string missing = missing_tools();
+    if (!missing.empty()) GTEST_SKIP() << "a real-window test needs these tools, not installed: " << missing;
+    constexpr std::size_t servers = 34;
+    constexpr std::size_t starts = 102;
+
+    const std::uint64_t seed = moment_seed();
+    std::cout << "[ moments  ] seed " << seed << " (GLYVANTA_ENDING_SEED=" << seed << " repeats them)" << std::endl;
+    RecordProperty("seed", std::to_string(seed));
+    const std::vector<MomentScreen> screens = moment_screens();
+    MomentPictures pictures{opening_prompt_blink(), {}};
+    for (const MomentScreen& screen : screens)
+        pictures.after_action.push_back(screen.to_screen.empty() ? std::vector<std::optional<Expected>>{}
+                                                                 : expected_pictures(screen.to_screen));
+    std::mt19937_64 random(seed);
+    std::vector<MomentPlan> plans;
+    for (std::size_t k = 0; k < starts; ++k) {
+        const std::size_t screen = std::uniform_int_distribution<std::size_t>(0, screens.size() - 1)(random);
+        plans.push_back({screen, std::uniform_int_distribution<std::uint32_t>(0, screens[screen].latest_ms)(random)});
+    }
+
+    std::vector<pid_t> workers;
+    std::vector<pollfd> lines;
+    for (std::size_t s = 0; s < servers; ++s) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::fflush(nullptr);
+        const pid_t worker = fork();
+        if (worker == 0) {
+            close(fds[0]);
+            serve_starts(screens, pictures, plans, s, servers, fds[1]);
+        }
+        close(fds[1]);
+        ASSERT_GT(worker, 0);
+        workers.push_back(worker);
+        lines.push_back({fds[0], POLLIN, 0});
+    }
+
+    // Every start takes some 20 s at most; a worker still at it after four
+    // minutes has hung, and is ended.
+    std::string reported;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    for (std::size_t open_lines = lines.size(); open_lines > 0 && std::chrono::steady_clock::now() < give_up;) {
+        if (poll(lines.data(), lines.size(), 1000) <= 0) continue;
+        for (pollfd& line : lines) {
+            if (line.fd < 0 || !(line.revents & (POLLIN | POLLHUP))) continue;
+            char buffer[512];
+            const ssize_t n = read(line.fd, buffer, sizeof buffer);
+            if (n > 0) {
+                reported.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            close(line.fd);
+            line.fd = -1;
+            --open_lines;
+        }
+    }
+    for (const pid_t worker : workers) {
+        kill(worker, SIGKILL);
+        waitpid(worker, nullptr, 0);
+    }
+    for (const pollfd& line : lines)
+        if (line.fd >= 0) close(line.fd);
+
+    std::vector<std::optional<MomentOutcome>> outcomes(starts);
+    std::istringstream text(reported);
+    std::size_t index = 0;
+    int kind = 0;
+    MomentOutcome outcome;
+    while (text >> index >> kind >> outcome.status >> outcome.ms >> outcome.step >> outcome.state) {
+        outcome.kind = static_cast<MomentOutcome::Kind>(kind);
+        if (index < starts) outcomes[index] = outcome;
+    }
+    std::vector<long> ends_ms;
+    std::size_t running = 0, late = 0;
+    for (std::size_t k = 0; k < starts; ++k) {
+        const MomentScreen& screen = screens[plans[k].screen];
+        const std::string what = "start " + std::to_string(k) + ", " + screen.name + ", " +
+                                 std::to_string(plans[k].moment_ms) + " ms after " +
+                                 (screen.to_screen.empty()
+                                      ? (screen.from_the_prompt ? "the prompt showed" : "the window appeared")
+                                      : "the way's last action");
+        if (!outcomes[k]) {
+            ADD_FAILURE() << what << ": no outcome within four minutes";
+            continue;
+        }
+        const MomentOutcome& o = *outcomes[k];
+        switch (o.kind) {
+            case MomentOutcome::ended:
+                EXPECT_EQ(o.status, 0) << what;
+                if (o.ms > 500) {
+                    ++late;
+                    ADD_FAILURE() << what << ": ended only " << o.ms << " ms after the close request";
+                }
+                ends_ms.push_back(o.ms);
+                break;
+            case MomentOutcome::still_running:
+                ++running;
+                ADD_FAILURE() << what << ": still running three seconds after the close request; its main thread: "
+                              << (o.state == 'Z'
+                                      ? std::string("ended, the other threads still going")
+                                      : "state " + std::string(1, o.state) + ", system call " + std::to_string(o.step));
+                break;
+            case MomentOutcome::ended_before_the_request:
+                ADD_FAILURE() << what << ": ended with status " << o.status << " before the request came";
+                break;
+            case MomentOutcome::never_there:
+                ADD_FAILURE() << what << ": the window never showed the way's picture after action " << o.step
+                              << (o.status >= 0 ? "; the program had ended with status " + std::to_string(o.status)
+                                                : std::string("; the program was still running"));
+                break;
+        }
+    }
+    std::sort(ends_ms.begin(), ends_ms.end());
+    std::cout << "[ moments  ] " << running << " of " << starts << " starts still running 3 s after the request, "
+              << late << " ended later than half a second after it";
+    if (!ends_ms.empty())
+        std::cout << "; from the request to the end: median " << ends_ms[ends_ms.size() / 2] << " ms, slowest "
+                  << ends_ms.back() << " ms";
+    std::cout << std::endl;
 }
 
 // ---- without any display --------------------------------------------------------

@@ -407,6 +407,10 @@ bool send_close_request(void* connection, WindowId window) {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    // Waited for, as a window manager's request is by a window manager that
+    // stays connected: a sender that only flushes and then hangs up can lose
+    // its last request, since the X server ends a client whose connection it
+    // finds hung up without reading what is still waiting on it.
     XSync(display, False);
     return sent != 0;
 }
