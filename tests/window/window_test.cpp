@@ -723,8 +723,14 @@ std::uint64_t moment_seed() {
 TEST(EndingAtRandomMoments, TheCloseRequestEndsTheProgramWithinHalfASecondWithStatusZero) {
     const std::string missing = missing_tools();
     if (!missing.empty()) GTEST_SKIP() << "a real-window test needs these tools, not installed: " << missing;
-    constexpr std::size_t servers = 34;
     constexpr std::size_t starts = 102;
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized program costs the machine some three times as much: half
+    // as many side by side, so that their own load does not make them late.
+    constexpr std::size_t servers = 17;
+#else
+    constexpr std::size_t servers = 34;
+#endif
 
     const std::uint64_t seed = moment_seed();
     std::cout << "[ moments  ] seed " << seed << " (GLYVANTA_ENDING_SEED=" << seed << " repeats them)" << std::endl;
