@@ -25,15 +25,17 @@ deps:
 # make install): the same folder, configured each time for what comes next.
 configure_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) $(WERROR) $(CMAKE_FLAGS)
 
+# The tests' build also compiles the benchmarks and every tool, which the
+# suite does not run, so that none of them breaks unseen.
 build:
-	@sh scripts/install-deps.sh run test
-	$(call configure_build,-DGLYVANTA_TESTS=ON)
+	@sh scripts/install-deps.sh run test bench
+	$(call configure_build,-DGLYVANTA_TESTS=ON -DGLYVANTA_BENCH=ON)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only what building and running the two programs needs.
 program:
 	@sh scripts/install-deps.sh run
-	$(call configure_build,-DGLYVANTA_TESTS=OFF)
+	$(call configure_build,-DGLYVANTA_TESTS=OFF -DGLYVANTA_BENCH=OFF)
 	cmake --build $(BUILD) -j $(JOBS) --target glyvanta glyvanta-db
 
 run: program
@@ -67,7 +69,7 @@ bench: web web-node
 
 install:
 	@sh scripts/install-deps.sh run
-	$(call configure_build,-DGLYVANTA_TESTS=OFF)
+	$(call configure_build,-DGLYVANTA_TESTS=OFF -DGLYVANTA_BENCH=OFF)
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
