@@ -160,7 +160,8 @@ struct PackagedFile {
 const PackagedFile packaged_files[] = {
     {"./usr/bin/glyvanta", "-rwxr-xr-x"},
     {"./usr/bin/glyvanta-db", "-rwxr-xr-x"},
-    {"./usr/share/applications/glyvanta.desktop", "-rw-r--r--"},
+    {"./usr/share/applications/" GLYVANTA_APP_ID ".desktop", "-rw-r--r--"},
+    {"./usr/share/metainfo/" GLYVANTA_APP_ID ".metainfo.xml", "-rw-r--r--"},
     {"./usr/share/icons/hicolor/32x32/apps/glyvanta.png", "-rw-r--r--"},
     {"./usr/share/icons/hicolor/48x48/apps/glyvanta.png", "-rw-r--r--"},
     {"./usr/share/icons/hicolor/64x64/apps/glyvanta.png", "-rw-r--r--"},
@@ -204,7 +205,7 @@ TEST_F(DebianPackage, HoldsExactlyItsFilesUnderUsrOwnedByRoot) {
 }
 
 TEST_F(DebianPackage, TheMenuEntryStartsUsrBinGlyvantaInTheHomeFolder) {
-    const std::string entry = file_text(unpacked("usr/share/applications/glyvanta.desktop"));
+    const std::string entry = file_text(unpacked("usr/share/applications/" GLYVANTA_APP_ID ".desktop"));
     for (const std::string line :
          {"Exec=sh -c \"cd ~ && exec '/usr/bin/glyvanta'\"", "TryExec=/usr/bin/glyvanta", "Icon=glyvanta"})
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << "no line " << line << " in\n" << entry;
