@@ -8,18 +8,19 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 DEB_BUILD  ?= build-deb
+DIST_BUILD ?= build-dist
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 WERROR     := $(if $(CI),-DGLYVANTA_WERROR=ON,)
 
-.PHONY: all deps build program run test test-release test-asan test-fuzz bench deb install format clean
+.PHONY: all deps build program run test test-release test-asan test-fuzz bench deb dist install format clean
 
 all: build
 
 # Every package any target below needs.
 deps:
-	@sh scripts/install-deps.sh run test bench fuzz deb web web-test
+	@sh scripts/install-deps.sh run test bench fuzz deb web web-test dist
 
 # The build folder with the tests (make test) or without them (make run,
 # make install): the same folder, configured each time for what comes next.
@@ -89,6 +90,19 @@ deb:
 	mv $(DEB_BUILD)/package/glyvanta_*.deb .
 	lintian --fail-on error glyvanta_*.deb
 
+# The release folder dist/glyvanta-<version>/: the source archive, the .deb,
+# the page's site as a .tar.gz and SHA256SUMS, each the same bytes for one
+# commit wherever and whenever it is made (docs/RELEASING.md).  It refuses a
+# tree with changes not committed, or a version CHANGELOG.md has no section
+# for, and builds the package and the page afresh in DIST_BUILD.
+dist:
+	@sh scripts/install-deps.sh run deb web dist
+	sh scripts/dist.sh check
+	rm -rf $(DIST_BUILD)
+	$(MAKE) deb DEB_BUILD=$(DIST_BUILD)/deb
+	$(MAKE) web WEB_BUILD=$(DIST_BUILD)/web
+	sh scripts/dist.sh pack glyvanta_*.deb $(DIST_BUILD)/web/site
+
 # Every C++ source and header of the project in the format of .clang-format,
 # which the test suite holds them to (ctest source_format).
 format:
@@ -96,7 +110,7 @@ format:
 	cmake -DSOURCE_DIR=$(CURDIR) -DMODE=apply -P scripts/format.cmake
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(DIST_BUILD) $(WEB_BUILD)
 
 # ---- the web page (hosts/web) --------------------------------------------------
 # `make web` builds the page into $(WEB_BUILD)/site/ (index.html, glyvanta.js,
