@@ -21,13 +21,15 @@ namespace {
 
 // Both change logs begin with the version the build gives the programs and
 // the package: the Debian one as dpkg reads it, CHANGELOG.md as its first
-// release.
+// release, below [Unreleased].
 TEST(ChangeLogs, BeginWithTheProjectVersion) {
     const std::filesystem::path source = GLYVANTA_SOURCE_DIR;
     const std::string debian = test_support::file_text(source / "packaging/changelog");
     EXPECT_EQ(debian.substr(0, debian.find('\n')), "glyvanta (" GLYVANTA_VERSION ") unstable; urgency=medium");
     const std::string log = test_support::file_text(source / "CHANGELOG.md");
-    const auto first = log.find("\n## [");
+    auto first = log.find("\n## [");
+    const std::string unreleased = "\n## [Unreleased]\n";
+    if (log.compare(first, unreleased.size(), unreleased) == 0) first = log.find("\n## [", first + 1);
     ASSERT_NE(first, std::string::npos) << "no release in CHANGELOG.md";
     EXPECT_EQ(log.substr(first + 1, log.find('\n', first + 1) - first - 1).rfind("## [" GLYVANTA_VERSION "] - ", 0), 0u)
         << log.substr(first + 1, 40);
