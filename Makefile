@@ -24,7 +24,8 @@ deps:
 
 # The build folder with the tests (make test) or without them (make run,
 # make install): the same folder, configured each time for what comes next.
-configure_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) $(WERROR) $(CMAKE_FLAGS)
+configure_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_WEB_SITE=$(abspath $(WEB_BUILD))/site \
+	$(1) $(WERROR) $(CMAKE_FLAGS)
 
 # The tests' build also compiles the benchmarks and every tool, which the
 # suite does not run, so that none of them breaks unseen.
