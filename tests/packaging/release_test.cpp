@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -47,9 +46,7 @@ std::vector<Release> change_log_releases(const std::string& log) {
 // "glyvanta (X.Y.Z) ...", then its " -- NAME <ADDRESS>  Day, DD Mon YYYY
 // HH:MM:SS +0000" line, newest first.
 std::vector<Release> debian_releases(const std::string& log) {
-    static const std::map<std::string, std::string> months = {
-        {"Jan", "01"}, {"Feb", "02"}, {"Mar", "03"}, {"Apr", "04"}, {"May", "05"}, {"Jun", "06"},
-        {"Jul", "07"}, {"Aug", "08"}, {"Sep", "09"}, {"Oct", "10"}, {"Nov", "11"}, {"Dec", "12"}};
+    const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
     std::vector<Release> releases;
     const std::regex entry("^glyvanta \\(([^)]+)\\) .*");
     const std::regex trailer("^ -- .+ <.+>  [A-Z][a-z]{2}, ([0-9]{2}) ([A-Z][a-z]{2}) ([0-9]{4}) [0-9:]{8} \\+0000$");
@@ -57,8 +54,11 @@ std::vector<Release> debian_releases(const std::string& log) {
     for (std::string line; std::getline(lines, line);) {
         std::smatch match;
         if (std::regex_match(line, match, entry)) releases.push_back({match[1], ""});
-        if (std::regex_match(line, match, trailer) && !releases.empty() && months.count(match[2]))
-            releases.back().date = std::string(match[3]) + "-" + months.at(match[2]) + "-" + std::string(match[1]);
+        if (!std::regex_match(line, match, trailer) || releases.empty()) continue;
+        const auto month = months.find(match[2]);
+        if (month == std::string::npos || month % 3 != 0) continue;
+        releases.back().date = std::string(match[3]) + (month < 27 ? "-0" : "-") + std::to_string(month / 3 + 1) + "-" +
+                               std::string(match[1]);
     }
     return releases;
 }
