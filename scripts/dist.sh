@@ -47,8 +47,10 @@ pack() {
 
     rm -rf "$out"
     mkdir -p "$out"
-    # git archive stamps every member with the commit's time.
-    git archive --format=tar --prefix="$name/" HEAD | gzip -9n > "$out/$name.tar.gz"
+    # git archive stamps every member with the commit's time; its modes and
+    # line ends are pinned here against the settings of whoever runs it.
+    git -c tar.umask=0022 -c core.autocrlf=false -c core.eol=lf archive --format=tar --prefix="$name/" HEAD |
+        gzip -9n > "$out/$name.tar.gz"
     cp "$deb" "$out/"
     # The site's files in name order, owned by root, stamped with the one time.
     tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
