@@ -76,14 +76,18 @@ install:
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
 # glyvanta_<version>_<arch>.deb here, built with Debian's hardening flags in
-# DEB_BUILD and checked by lintian, which fails it on any error.
+# DEB_BUILD and checked by lintian, which fails it on any error.  Debian's
+# flags map the checkout's folder to "."; the build folder is mapped to one
+# name too, so that the executables' build ids, which hash their debugging
+# information, do not depend on where DEB_BUILD is.
 deb_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+deb_folder_map = -ffile-prefix-map=$(abspath $(DEB_BUILD))=./build-deb
 
 deb:
 	@sh scripts/install-deps.sh run deb
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_TESTS=OFF $(WERROR) \
-		-DCMAKE_C_FLAGS="$(call deb_flags,CFLAGS) $(call deb_flags,CPPFLAGS)" \
-		-DCMAKE_CXX_FLAGS="$(call deb_flags,CXXFLAGS) $(call deb_flags,CPPFLAGS)" \
+		-DCMAKE_C_FLAGS="$(call deb_flags,CFLAGS) $(call deb_flags,CPPFLAGS) $(deb_folder_map)" \
+		-DCMAKE_CXX_FLAGS="$(call deb_flags,CXXFLAGS) $(call deb_flags,CPPFLAGS) $(deb_folder_map)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	rm -rf $(DEB_BUILD)/package glyvanta_*.deb

@@ -189,7 +189,9 @@ TEST(ReleaseVersions, EveryFileOfTheReleaseNamesTheProjectVersion) {
 // The release a packager makes: two clones of this commit, in two folders
 // of different names and depths, with their files of different times, each
 // `make dist` in its turn; every file of both release folders (the source
-// archive, the .deb, the site's archive, SHA256SUMS) the same bytes.
+// archive, the .deb, the site's archive, SHA256SUMS) the same bytes.  The
+// first clone makes a `make deb` of its own first, in another build folder,
+// which is the release's .deb too.
 TEST(ReproducibleRelease, TwoClonesInTwoFoldersAtTwoTimesMakeTheSameBytes) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "make dist builds apart from this folder; the release suite tries it";
@@ -200,13 +202,15 @@ TEST(ReproducibleRelease, TwoClonesInTwoFoldersAtTwoTimesMakeTheSameBytes) {
     test_support::TempWorkDir work;
     const std::filesystem::path clones[] = {work.path() / "a", work.path() / "second-place" / "glyvanta-clone"};
     const char* file_times[] = {"2001-09-09 01:46:40", "now"};
+    const char* before_dist[] = {
+        "make deb JOBS=4 DEB_BUILD=build-elsewhere/deb && mv glyvanta_*.deb ../deb-alone.deb && ", ""};
     std::vector<std::string> listings;
     for (int n = 0; n < 2; ++n) {
         const std::filesystem::path& clone = clones[n];
         const Output made = shell("git clone -q --no-hardlinks " + quoted(source_dir) + " " + quoted(clone) +
                                       " && cd " + quoted(clone) + " && git checkout -q --detach " + commit +
                                       " && find . -path ./.git -prune -o -exec touch -h -d '" + file_times[n] +
-                                      "' {} + && make dist JOBS=4",
+                                      "' {} + && " + before_dist[n] + "make dist JOBS=4",
                                   {}, {}, 280);
         ASSERT_EQ(made.status, 0) << "make dist in " << clone << ":\n" << made.text;
         listings.push_back(shell("cd " + quoted(clone / "dist") + " && find . -type f | sort").text);
@@ -215,6 +219,10 @@ TEST(ReproducibleRelease, TwoClonesInTwoFoldersAtTwoTimesMakeTheSameBytes) {
     EXPECT_NE(listings[0].find("/SHA256SUMS\n"), std::string::npos) << listings[0];
     std::stringstream files(listings[0]);
     for (std::string file; std::getline(files, file);) {
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".deb") == 0) {
+            EXPECT_TRUE(file_text(work.path() / "deb-alone.deb") == file_text(clones[1] / "dist" / file))
+                << "make deb made another " << file << " than make dist";
+        }
         const std::string first = file_text(clones[0] / "dist" / file);
         EXPECT_FALSE(first.empty()) << file;
         EXPECT_TRUE(first == file_text(clones[1] / "dist" / file))
