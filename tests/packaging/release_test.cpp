@@ -188,7 +188,7 @@ TEST(ReleaseVersions, EveryFileOfTheReleaseNamesTheProjectVersion) {
 
 // The release a packager makes: two clones of this commit, in two folders
 // of different names and depths, with their files of different times, each
-// `make dist` in its turn; every file of both release folders (the source
+// `make dist` in its turn, the second under another umask and time zone; every file of both release folders (the source
 // archive, the .deb, the site's archive, SHA256SUMS) the same bytes.  The
 // first clone makes a `make deb` of its own first, in another build folder,
 // which is the release's .deb too.
@@ -203,7 +203,8 @@ TEST(ReproducibleRelease, TwoClonesInTwoFoldersAtTwoTimesMakeTheSameBytes) {
     const std::filesystem::path clones[] = {work.path() / "a", work.path() / "second-place" / "glyvanta-clone"};
     const char* file_times[] = {"2001-09-09 01:46:40", "now"};
     const char* before_dist[] = {
-        "make deb JOBS=4 DEB_BUILD=build-elsewhere/deb && mv glyvanta_*.deb ../deb-alone.deb && ", ""};
+        "make deb JOBS=4 DEB_BUILD=build-elsewhere/deb && mv glyvanta_*.deb ../deb-alone.deb && ",
+        "umask 0002 && export TZ=Asia/Tokyo && "};
     std::vector<std::string> listings;
     for (int n = 0; n < 2; ++n) {
         const std::filesystem::path& clone = clones[n];
