@@ -79,7 +79,8 @@ install:
 # DEB_BUILD and checked by lintian, which fails it on any error.  Debian's
 # flags map the checkout's folder to "."; the build folder is mapped to one
 # name too, so that the executables' build ids, which hash their debugging
-# information, do not depend on where DEB_BUILD is.
+# information, do not depend on where DEB_BUILD is; and cpack gives the
+# package's own members the modes of umask 022 whatever the caller's.
 deb_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 deb_folder_map = -ffile-prefix-map=$(abspath $(DEB_BUILD))=./build-deb
 
@@ -91,7 +92,7 @@ deb:
 		-DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	rm -rf $(DEB_BUILD)/package glyvanta_*.deb
-	cd $(DEB_BUILD) && cpack -G DEB -B package
+	cd $(DEB_BUILD) && umask 022 && cpack -G DEB -B package
 	mv $(DEB_BUILD)/package/glyvanta_*.deb .
 	lintian --fail-on error glyvanta_*.deb
 

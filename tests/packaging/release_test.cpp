@@ -188,10 +188,11 @@ TEST(ReleaseVersions, EveryFileOfTheReleaseNamesTheProjectVersion) {
 
 // The release a packager makes: two clones of this commit, in two folders
 // of different names and depths, with their files of different times, each
-// `make dist` in its turn, the second under another umask and time zone; every file of both release folders (the source
-// archive, the .deb, the site's archive, SHA256SUMS) the same bytes.  The
-// first clone makes a `make deb` of its own first, in another build folder,
-// which is the release's .deb too.
+// `make dist` in its turn, the second under another umask and time zone;
+// every file of both release folders (the source archive, the .deb, the
+// site's archive, SHA256SUMS) the same bytes.  The first clone makes a
+// `make deb` of its own first, in another build folder, which is the
+// release's .deb too.
 TEST(ReproducibleRelease, TwoClonesInTwoFoldersAtTwoTimesMakeTheSameBytes) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "make dist builds apart from this folder; the release suite tries it";
