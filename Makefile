@@ -8,32 +8,36 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 DEB_BUILD  ?= build-deb
+DIST_BUILD ?= build-dist
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 WERROR     := $(if $(CI),-DGLYVANTA_WERROR=ON,)
 
-.PHONY: all deps build program run test test-release test-asan test-fuzz bench figures deb install format clean
+.PHONY: all deps build program run test test-release test-asan test-fuzz bench figures deb dist install format clean
 
 all: build
 
 # Every package any target below needs.
 deps:
-	@sh scripts/install-deps.sh run test bench figures fuzz deb web web-test
+	@sh scripts/install-deps.sh run test bench figures fuzz deb web web-test dist
 
 # The build folder with the tests (make test) or without them (make run,
 # make install): the same folder, configured each time for what comes next.
-configure_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) $(WERROR) $(CMAKE_FLAGS)
+configure_build = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_WEB_SITE=$(abspath $(WEB_BUILD))/site \
+	$(1) $(WERROR) $(CMAKE_FLAGS)
 
+# The tests' build also compiles the benchmarks and every tool, which the
+# suite does not run, so that none of them breaks unseen.
 build:
-	@sh scripts/install-deps.sh run test
-	$(call configure_build,-DGLYVANTA_TESTS=ON)
+	@sh scripts/install-deps.sh run test bench
+	$(call configure_build,-DGLYVANTA_TESTS=ON -DGLYVANTA_BENCH=ON)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only what building and running the two programs needs.
 program:
 	@sh scripts/install-deps.sh run
-	$(call configure_build,-DGLYVANTA_TESTS=OFF)
+	$(call configure_build,-DGLYVANTA_TESTS=OFF -DGLYVANTA_BENCH=OFF)
 	cmake --build $(BUILD) -j $(JOBS) --target glyvanta glyvanta-db
 
 run: program
@@ -76,25 +80,43 @@ figures: build
 
 install:
 	@sh scripts/install-deps.sh run
-	$(call configure_build,-DGLYVANTA_TESTS=OFF)
+	$(call configure_build,-DGLYVANTA_TESTS=OFF -DGLYVANTA_BENCH=OFF)
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX),)
 
 # glyvanta_<version>_<arch>.deb here, built with Debian's hardening flags in
-# DEB_BUILD and checked by lintian, which fails it on any error.
+# DEB_BUILD and checked by lintian, which fails it on any error.  Debian's
+# flags map the checkout's folder to "."; the build folder is mapped to one
+# name too, so that the executables' build ids, which hash their debugging
+# information, do not depend on where DEB_BUILD is; and cpack gives the
+# package's own members the modes of umask 022 whatever the caller's.
 deb_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+deb_folder_map = -ffile-prefix-map=$(abspath $(DEB_BUILD))=./build-deb
 
 deb:
 	@sh scripts/install-deps.sh run deb
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_TESTS=OFF $(WERROR) \
-		-DCMAKE_C_FLAGS="$(call deb_flags,CFLAGS) $(call deb_flags,CPPFLAGS)" \
-		-DCMAKE_CXX_FLAGS="$(call deb_flags,CXXFLAGS) $(call deb_flags,CPPFLAGS)" \
+		-DCMAKE_C_FLAGS="$(call deb_flags,CFLAGS) $(call deb_flags,CPPFLAGS) $(deb_folder_map)" \
+		-DCMAKE_CXX_FLAGS="$(call deb_flags,CXXFLAGS) $(call deb_flags,CPPFLAGS) $(deb_folder_map)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	rm -rf $(DEB_BUILD)/package glyvanta_*.deb
-	cd $(DEB_BUILD) && cpack -G DEB -B package
+	cd $(DEB_BUILD) && umask 022 && cpack -G DEB -B package
 	mv $(DEB_BUILD)/package/glyvanta_*.deb .
 	lintian --fail-on error glyvanta_*.deb
+
+# The release folder dist/glyvanta-<version>/: the source archive, the .deb,
+# the page's site as a .tar.gz and SHA256SUMS, each the same bytes for one
+# commit wherever and whenever it is made (docs/RELEASING.md).  It refuses a
+# tree with changes not committed, or a version CHANGELOG.md has no section
+# for, and builds the package and the page afresh in DIST_BUILD.
+dist:
+	@sh scripts/install-deps.sh run deb web dist
+	sh scripts/dist.sh check
+	rm -rf $(DIST_BUILD)
+	$(MAKE) deb DEB_BUILD=$(DIST_BUILD)/deb
+	$(MAKE) web WEB_BUILD=$(DIST_BUILD)/web
+	sh scripts/dist.sh pack glyvanta_*.deb $(DIST_BUILD)/web/site
 
 # Every C++ source and header of the project in the format of .clang-format,
 # which the test suite holds them to (ctest source_format).
@@ -103,7 +125,7 @@ format:
 	cmake -DSOURCE_DIR=$(CURDIR) -DMODE=apply -P scripts/format.cmake
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(DIST_BUILD) $(WEB_BUILD)
 
 # ---- the web page (hosts/web) --------------------------------------------------
 # `make web` builds the page into $(WEB_BUILD)/site/ (index.html, glyvanta.js,

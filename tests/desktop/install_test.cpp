@@ -40,7 +40,7 @@ TEST_F(Install, TheDesktopEntryStartsTheInstalledProgramInTheHomeFolder) {
     EXPECT_NE(std::filesystem::status(program).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
 
-    const std::string entry = file_text(prefix_ / "share" / "applications" / "glyvanta.desktop");
+    const std::string entry = file_text(prefix_ / "share" / "applications" / GLYVANTA_APP_ID ".desktop");
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     for (const std::string& line : std::vector<std::string>{"Type=Application", "Name=GLYVANTA", "Icon=glyvanta",
                                                             "Terminal=false", "Categories=Education;Graphics;",

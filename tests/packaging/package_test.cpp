@@ -21,13 +21,15 @@ namespace {
 
 // Both change logs begin with the version the build gives the programs and
 // the package: the Debian one as dpkg reads it, CHANGELOG.md as its first
-// release.
+// release, below [Unreleased].
 TEST(ChangeLogs, BeginWithTheProjectVersion) {
     const std::filesystem::path source = GLYVANTA_SOURCE_DIR;
     const std::string debian = test_support::file_text(source / "packaging/changelog");
     EXPECT_EQ(debian.substr(0, debian.find('\n')), "glyvanta (" GLYVANTA_VERSION ") unstable; urgency=medium");
     const std::string log = test_support::file_text(source / "CHANGELOG.md");
-    const auto first = log.find("\n## [");
+    auto first = log.find("\n## [");
+    const std::string unreleased = "\n## [Unreleased]\n";
+    if (log.compare(first, unreleased.size(), unreleased) == 0) first = log.find("\n## [", first + 1);
     ASSERT_NE(first, std::string::npos) << "no release in CHANGELOG.md";
     EXPECT_EQ(log.substr(first + 1, log.find('\n', first + 1) - first - 1).rfind("## [" GLYVANTA_VERSION "] - ", 0), 0u)
         << log.substr(first + 1, 40);
@@ -160,7 +162,8 @@ struct PackagedFile {
 const PackagedFile packaged_files[] = {
     {"./usr/bin/glyvanta", "-rwxr-xr-x"},
     {"./usr/bin/glyvanta-db", "-rwxr-xr-x"},
-    {"./usr/share/applications/glyvanta.desktop", "-rw-r--r--"},
+    {"./usr/share/applications/" GLYVANTA_APP_ID ".desktop", "-rw-r--r--"},
+    {"./usr/share/metainfo/" GLYVANTA_APP_ID ".metainfo.xml", "-rw-r--r--"},
     {"./usr/share/icons/hicolor/32x32/apps/glyvanta.png", "-rw-r--r--"},
     {"./usr/share/icons/hicolor/48x48/apps/glyvanta.png", "-rw-r--r--"},
     {"./usr/share/icons/hicolor/64x64/apps/glyvanta.png", "-rw-r--r--"},
@@ -204,7 +207,7 @@ TEST_F(DebianPackage, HoldsExactlyItsFilesUnderUsrOwnedByRoot) {
 }
 
 TEST_F(DebianPackage, TheMenuEntryStartsUsrBinGlyvantaInTheHomeFolder) {
-    const std::string entry = file_text(unpacked("usr/share/applications/glyvanta.desktop"));
+    const std::string entry = file_text(unpacked("usr/share/applications/" GLYVANTA_APP_ID ".desktop"));
     for (const std::string line :
          {"Exec=sh -c \"cd ~ && exec '/usr/bin/glyvanta'\"", "TryExec=/usr/bin/glyvanta", "Icon=glyvanta"})
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << "no line " << line << " in\n" << entry;
