@@ -18,7 +18,7 @@ const worker = Object.fromEntries(['self', 'caches', 'fetch', 'Request', 'Respon
 // Node's, for the scripts and tests.
 const node = Object.fromEntries([
   'require', 'module', 'process', 'console', '__dirname', 'Buffer', 'setTimeout', 'clearTimeout', 'setImmediate',
-  'structuredClone', 'URL', 'TextDecoder', 'performance',
+  'structuredClone', 'URL', 'TextDecoder', 'performance', 'DOMException',
 ].map((name) => [name, 'readonly']));
 
 module.exports = [
@@ -29,5 +29,6 @@ module.exports = [
   { files: ['eslint.config.js', 'tests/**/*.js', 'scripts/**/*.js'],
     languageOptions: { sourceType: 'commonjs', globals: node } },
   // What the browser tests hand the page to run there.
-  { files: ['tests/web/**/*.js'], languageOptions: { globals: { ...browser, glyvanta: 'readonly' } } },
+  { files: ['tests/**/*.mjs'], languageOptions: { sourceType: 'module', globals: node } },
+  { files: ['tests/web/**/*.js'], languageOptions: { globals: { ...browser, caches: 'readonly', glyvanta: 'readonly' } } },
 ];

@@ -3,19 +3,16 @@
 // compiled into the page (glyvanta_check_load): one that holds no whole
 // record, or that would hide the records taught behind it, is refused; one
 // with other findings is loaded once the user has seen them.  Each load keeps
-// the database it replaces, for "Undo load", until the next load or Start over.
+// the database it replaces as a backup (store.js's history), for "Undo load".
 import { $ } from './dom.js';
-import { joined } from './bytes.js';
 import { started } from './program.js';
 import { status, failed } from './status.js';
 import { files } from './storage.js';
 
-const database = files.names[0];
-
 const plural = (n, one, many) => n + ' ' + (n === 1 ? one : many);
 
 // The check of `bytes`: { verdict: 'fine' | 'confirm' | 'refuse', reason, records, findings, first }.
-const check = async (bytes) => {
+export const check = async (bytes) => {
   const m = await started;
   const at = m._malloc(Math.max(bytes.length, 1));
   try {
@@ -36,9 +33,21 @@ const confirmFindings = (name, result) => {
                  '.\n\n' + result.first.join('\n') + more + '\n\nLoad it all the same?');
 };
 
-const load = async (file) => {
+// Whether reading `error` says that the file chosen is a folder: the browser
+// offers a folder as a file of no type that cannot be read.
+const isFolder = (file, error) => file.type === '' && !!error && error.name === 'NotFoundError';
+
+const load = async (file, folder = false) => {
   if (!file) return;
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  let bytes = null;
+  try {
+    if (folder) throw new DOMException('a folder', 'NotFoundError');
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    if (!folder && !isFolder(file, error)) throw error;
+    status(file.name + ' was not loaded: that is a folder, not a file.');
+    return;
+  }
   const result = await check(bytes);
   if (result.verdict === 'refuse') {
     status(file.name + ' was not loaded: ' + result.reason + '.');
@@ -48,43 +57,44 @@ const load = async (file) => {
     status(file.name + ' was not loaded.');
     return;
   }
-  await files.change(async (store) => {
-    const previous = await store.read(database);
-    await store.setUndo({ previous: previous ? previous.bytes : null, loadedLength: bytes.length, name: file.name });
-    await store.replace(database, bytes);
-  });
+  await files.change((store) => store.load(bytes, file.name));
   showUndo(true);
   status('DataBase.dat loaded from ' + file.name + ' (' + plural(result.records, 'record', 'records') + ').');
 };
 
-// The database from before the last load, with the records taught since.
+// The database from before the last load, with the records taught since
+// that are still in it.
 const undoLoad = async () => {
-  const undone = await files.change(async (store) => {
-    const undo = await store.undo();
-    if (!undo) return null;
-    const now = await store.read(database);
-    const taught = now && now.bytes.length > undo.loadedLength ? now.bytes.slice(undo.loadedLength)
-                                                                : new Uint8Array(0);
-    const back = undo.previous ? joined([undo.previous, taught]) : taught.length ? taught : null;
-    await store.replace(database, back);
-    await store.setUndo(null);
-    return { name: undo.name, taught: taught.length };
-  });
-  showUndo(false);
+  const undone = await files.change((store) => store.undoLoad());
+  await showPendingLoad();
   if (!undone) { status('There is no load to undo.'); return; }
-  const since = undone.taught ? ', with ' + plural(Math.round(undone.taught / 629), 'record', 'records') +
-                                ' taught since' : '';
+  const since = undone.taught ? ', with ' + plural(undone.taught, 'record', 'records') + ' taught since' : '';
   status('The load of ' + undone.name + ' is undone: DataBase.dat is as it was before' + since + '.');
 };
 
 const startOver = async () => {
-  if (!confirm('Delete DataBase.dat and UserData.dat?')) return;
-  await files.change(async (store) => {
-    for (const name of files.names) await store.replace(name, null);
-    await store.setUndo(null);
-  });
+  if (!confirm('Delete DataBase.dat, UserData.dat and every backup of DataBase.dat?')) return;
+  const { backups } = await files.change((store) => store.startOver());
   showUndo(false);
-  status('Both files deleted.');
+  status('Both files deleted.' + (backups ? ' ' + plural(backups, 'backup', 'backups') + ' of DataBase.dat ' +
+                                           (backups === 1 ? 'is' : 'are') + ' deleted too.' : ''));
+};
+
+const showPendingLoad = async () => showUndo(!!(await files.change((store) => store.pendingLoad())));
+
+// A file dropped onto the page loads as one chosen with "Load DataBase.dat…".
+const onDrop = (event) => {
+  const item = event.dataTransfer && event.dataTransfer.items && event.dataTransfer.items[0];
+  const file = event.dataTransfer && event.dataTransfer.files[0];
+  if (!file) return;
+  event.preventDefault();
+  const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+  load(file, !!entry && entry.isDirectory).catch(failed('The file could not be loaded'));
+};
+const onDragOver = (event) => {
+  if (!event.dataTransfer || ![...event.dataTransfer.types].includes('Files')) return;
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
 };
 
 export const wireLoads = () => {
@@ -95,5 +105,7 @@ export const wireLoads = () => {
   });
   $('undo-load').addEventListener('click', () => undoLoad().catch(failed('The load could not be undone')));
   $('start-over').addEventListener('click', () => startOver().catch(failed('The files could not be deleted')));
-  files.change((store) => store.undo()).then((undo) => showUndo(!!undo), () => {});
+  document.addEventListener('dragover', onDragOver);
+  document.addEventListener('drop', onDrop);
+  showPendingLoad().catch(() => {});
 };

@@ -3,6 +3,7 @@
 // offline, and its app manifest.  Each test waits on what the page shows or
 // has stored, each wait with its own limit.
 'use strict';
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { serve, launch, openPage } = require('./harness');
@@ -246,7 +247,12 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       await statusShows(page, 'is undone');
       assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(Buffer.concat([good, taught])),
              'Undo load did not bring the database from before back, with the L taught since');
-      assert(await page.$eval('#undo-load', (b) => b.hidden), 'Undo load is still offered');
+      // The load before it is undone in turn: before it there was no file, and the L stays.
+      assert(!(await page.$eval('#undo-load', (b) => b.hidden)), 'the first load is not offered for undoing');
+      await page.click('#undo-load');
+      await statusShows(page, 'The load of DataBase.dat is undone');
+      assertRecords(await download(page, downloads, '#download-db', 'DataBase.dat'), 'L');
+      assert(await page.$eval('#undo-load', (b) => b.hidden), 'Undo load is still offered with no load left');
     });
   });
 
@@ -274,7 +280,24 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     }
   });
 
-  test('a new build\'s service worker takes over at the next visit, and the old build\'s cache goes', async () => {
+  // The next build made as the build makes it: one byte more in glyvanta.js,
+  // and make_sw.cmake's service worker for it.
+  const nextBuild = (copy) => {
+    fs.appendFileSync(path.join(copy, 'glyvanta.js'), '\n');
+    const worker = path.join(copy, 'sw.js');
+    const made = JSON.parse(/^const build = (.*);$/m.exec(fs.readFileSync(worker, 'utf8'))[1]);
+    const web = path.join(__dirname, '..', '..', 'hosts', 'web');
+    execFileSync('cmake', [`-DTEMPLATE=${path.join(web, 'sw.js')}`, `-DOUTPUT=${worker}`, `-DSITE=${copy}`,
+                           `-DVERSION=${/^glyvanta-([0-9.]+)-/.exec(made.cacheName)[1]}`,
+                           `-DKEPT=${made.kept.join(',')}`, '-P', path.join(web, 'make_sw.cmake')]);
+    // A deploy's files are newer by whole seconds: the server answers a
+    // revalidation by the second of each file's time.
+    const later = new Date(Date.now() + 2000);
+    for (const name of ['glyvanta.js', 'sw.js']) fs.utimesSync(path.join(copy, name), later, later);
+    return JSON.parse(/^const build = (.*);$/m.exec(fs.readFileSync(worker, 'utf8'))[1]).cacheName;
+  };
+
+  test('a new build\'s service worker takes over, the old build\'s cache goes, and the page offers a reload', async () => {
     const copy = fs.mkdtempSync(path.join(work, 'site-'));
     fs.cpSync(site, copy, { recursive: true });
     const own = await serve(copy);
@@ -282,21 +305,21 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     try {
       const page = await openPage(browser, own.url);
       assert(await page.evaluate(() => glyvanta.offline), 'the service worker did not start');
-      const caches = () => page.evaluate(() => caches.keys());
-      const [first] = await caches();
-      // The next build: another glyvanta.js, so another cache name.
-      fs.appendFileSync(path.join(copy, 'glyvanta.js'), '\n// the next build\n');
-      const worker = path.join(copy, 'sw.js');
-      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(first, first + '-next'));
-      // A deploy's files are newer by whole seconds: the server answers a
-      // revalidation by the second of each file's time.
-      const later = new Date(Date.now() + 2000);
-      for (const name of ['glyvanta.js', 'sw.js']) fs.utimesSync(path.join(copy, name), later, later);
+      const [first] = await page.evaluate(() => caches.keys());
+      const next = nextBuild(copy);
+      assert(next !== first, 'the next build has the cache name of the first');
       await page.reload();
+      await page.waitForFunction(() => glyvanta.offline, patience);
+      // The open page asks for the new build and is told of it; it does not reload by itself.
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
       await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
-                                 { polling: 100, ...patience }, first + '-next');
+                                 { polling: 100, ...patience }, next);
+      await page.waitForSelector('#update:not([hidden])', patience);
+      const text = await page.$eval('#update', (p) => p.textContent);
+      assert(text.includes('A new version is ready: Reload'), `the page says ${JSON.stringify(text)}`);
       const served = await page.evaluate(() => fetch('glyvanta.js').then((r) => r.text()));
-      assert(served.endsWith('// the next build\n'), 'the new cache does not hold the new build\'s glyvanta.js');
+      assert(served === fs.readFileSync(path.join(copy, 'glyvanta.js'), 'utf8'),
+             'the new cache does not hold the new build\'s glyvanta.js');
     } finally {
       await browser.close();
       own.stop();
