@@ -11,6 +11,7 @@ const browser = Object.fromEntries([
   'setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'MessageChannel',
   'ResizeObserver', 'WebAssembly', 'indexedDB', 'IDBKeyRange', 'Blob', 'URL', 'ImageData', 'DOMException',
   'AbortController', 'TextDecoder', 'fetch', 'atob', 'btoa', 'createImageBitmap', 'OffscreenCanvas', 'KeyboardEvent',
+  'DataTransfer', 'DragEvent', 'File',
 ].map((name) => [name, 'readonly']));
 // A service worker's own.
 const worker = Object.fromEntries(['self', 'caches', 'fetch', 'Request', 'Response', 'console']

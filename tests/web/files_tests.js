@@ -195,6 +195,31 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     return file;
   };
 
+  // A file dropped onto the page, as a user drags it from a file manager.
+  const dropFile = (page, file) => page.evaluate((base64, name) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], name));
+    const target = document.getElementById('screen');
+    for (const type of ['dragenter', 'dragover', 'drop'])
+      target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(file).toString('base64'), path.basename(file));
+
+  test('a DataBase.dat dropped onto the page loads as one chosen with Load; a folder is named as one', async () => {
+    await withPage(async (page, downloads) => {
+      await page.waitForSelector('body.graphics', patience);
+      await dropFile(page, templates());
+      await statusShows(page, 'DataBase.dat loaded from DataBase.dat (2 records)');
+      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(fs.readFileSync(templates())),
+             'the dropped file was not loaded');
+      const folder = fs.mkdtempSync(path.join(work, 'folder-'));
+      await loadFile(page, folder);
+      await statusShows(page, path.basename(folder) + ' was not loaded: that is a folder, not a file.');
+      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(fs.readFileSync(templates())),
+             'after the folder DataBase.dat is not the one loaded before');
+    });
+  });
+
   test('a PNG, an empty file and random bytes are refused with the reason, and the database stays', async () => {
     await withPage(async (page, downloads) => {
       await page.waitForSelector('body.graphics', patience);
