@@ -25,12 +25,23 @@ export const check = async (bytes) => {
 
 const showUndo = (shown) => { $('undo-load').hidden = !shown; };
 
-// Whether the user wants a file with findings loaded, having seen the first few.
+// How many of the file's records are whole templates, and how many not:
+// "3 records, 2 of them whole and 1 not".
+const wholeness = ({ records, whole }) => {
+  const counted = (n, one, many) => n.toLocaleString('en') + ' ' + (n === 1 ? one : many);
+  if (whole === records) return counted(records, 'record', 'records') + (records === 1 ? ', whole' : ', all of them whole');
+  return counted(records, 'record', 'records') + ', ' + whole.toLocaleString('en') + ' of them whole and ' +
+         (records - whole).toLocaleString('en') + ' not';
+};
+
+// Whether the user wants a file with findings loaded, having seen first how
+// many of its records are whole, then the first few findings.
 const confirmFindings = (name, result) => {
   const left = result.findings - result.first.length;
   const more = left > 0 ? '\n\u2026 and ' + left + ' more.' : '';
-  return confirm(name + ' differs from what teaching writes: ' + plural(result.findings, 'finding', 'findings') +
-                 '.\n\n' + result.first.join('\n') + more + '\n\nLoad it all the same?');
+  return confirm(name + ': ' + wholeness(result) + '.\n\nIt differs from what teaching writes: ' +
+                 plural(result.findings, 'finding', 'findings') + '.\n\n' + result.first.join('\n') + more +
+                 '\n\nLoad it all the same?');
 };
 
 // Whether reading `error` says that the file chosen is a folder: the browser

@@ -231,6 +231,9 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
         [path.join(site, 'icon-192.png'), 'it holds the byte 0x1A at offset 6, which would hide from recognition'],
         [crafted('empty.dat', Buffer.alloc(0)), 'it holds no whole template record'],
         [crafted('random.dat', random), 'which would hide from recognition every record behind it'],
+        // Random printable bytes, many of them "=", with no byte that hides the rest.
+        [crafted('separators.dat', Buffer.from(random.subarray(0, 1 << 20).map((b) => (b % 3 ? 0x20 + (b % 95) : 0x3d)))),
+         'records, none of them whole'],
       ]) {
         await loadFile(page, file);
         await statusShows(page, path.basename(file) + ' was not loaded: ');
@@ -257,7 +260,9 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       await loadFile(page, crafted('findings.dat', bad));
       await statusShows(page, 'DataBase.dat loaded from findings.dat');
       const shown = dialogs.find((m) => m.includes('findings.dat'));
-      assert(shown && ['7 findings', 'offset 10: record 1', 'and 2 more'].every((part) => shown.includes(part)),
+      assert(shown && shown.startsWith('findings.dat: 2 records, 1 of them whole and 1 not.'),
+             `the confirmation does not say first how many records are whole: ${JSON.stringify(shown)}`);
+      assert(['7 findings', 'offset 10: record 1', 'and 2 more'].every((part) => shown.includes(part)),
              `the confirmation said ${JSON.stringify(shown)}`);
       assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(bad),
              'findings.dat was not loaded');
