@@ -1,27 +1,73 @@
 // Loading a DataBase.dat into the page, undoing the load, and Start over.  A
-// file is checked before it replaces anything, by glyvanta-db check's own code
-// compiled into the page (glyvanta_check_load): one that holds no whole
+// file is read in slices, then checked before it replaces anything, by
+// glyvanta-db check's own code (glyvanta_check_load, in a worker); a load can
+// be cancelled until it is stored.  One that holds no whole
 // record, or that would hide the records taught behind it, is refused; one
 // with other findings is loaded once the user has seen them.  Each load keeps
 // the database it replaces as a backup (store.js's history), for "Undo load".
 import { $ } from './dom.js';
-import { started } from './program.js';
 import { status, failed } from './status.js';
 import { files } from './storage.js';
 
 const plural = (n, one, many) => n + ' ' + (n === 1 ? one : many);
 
-// The check of `bytes`: { verdict: 'fine' | 'confirm' | 'refuse', reason, records, findings, first }.
-export const check = async (bytes) => {
-  const m = await started;
-  const at = m._malloc(Math.max(bytes.length, 1));
-  try {
-    m.HEAPU8.set(bytes, at);
-    return JSON.parse(m.UTF8ToString(m._glyvanta_check_load(at, bytes.length)));
-  } finally {
-    m._free(at);
-  }
+// ---- the check, in a worker ------------------------------------------------------
+// The worker starts with the page (wireLoads), so that it checks with the
+// build the page started with.  Each check hands the bytes over and gets
+// them back with the verdict; the checks answer in the order asked.
+let checker = null;
+const asked = [];
+const startChecker = () => {
+  checker = new Worker('check_worker.js', { type: 'module' });
+  checker.onmessage = ({ data }) => {
+    const { resolve, reject } = asked.shift();
+    if (data.error) reject(new Error(data.error)); else resolve(data);
+  };
+  checker.onerror = (event) => {
+    event.preventDefault();
+    stopChecker(new Error('the check could not run: ' + (event.message || 'its worker failed')));
+  };
 };
+// Every check under way fails with `error`; the next starts a new worker.
+const stopChecker = (error) => {
+  if (checker) checker.terminate();
+  checker = null;
+  for (const { reject } of asked.splice(0)) reject(error);
+};
+
+// The check of `bytes` (handed over, so no longer the caller's): { result,
+// bytes }, result being { verdict: 'fine' | 'confirm' | 'refuse', reason,
+// records, whole, findings, first }.
+const checked = (bytes, signal) => new Promise((resolve, reject) => {
+  if (!checker) startChecker();
+  asked.push({ resolve, reject });
+  if (signal) signal.addEventListener('abort', () => stopChecker(cancelled()), { once: true });
+  checker.postMessage(bytes, [bytes.buffer]);
+});
+export const check = async (bytes) => (await checked(bytes.slice())).result;
+
+const cancelled = () => new DOMException('cancelled', 'AbortError');
+
+// ---- the progress of a load ---------------------------------------------------------
+// The file is read in slices, so that the page stays answering and the bar moves.
+const sliceBytes = 4 * 1024 * 1024;
+const showProgress = (step, fraction) => {
+  $('load-progress').hidden = false;
+  $('load-step').textContent = step;
+  if (fraction === null) $('load-bar').removeAttribute('value'); else $('load-bar').value = fraction;
+};
+const readSlices = async (file, signal) => {
+  const bytes = new Uint8Array(file.size);
+  // One read at least: a folder fails there.
+  for (let at = 0; at === 0 || at < file.size; at += sliceBytes) {
+    if (signal.aborted) throw cancelled();
+    const part = new Uint8Array(await file.slice(at, at + sliceBytes).arrayBuffer());
+    bytes.set(part, at);
+    showProgress('Reading ' + file.name + '\u2026', file.size ? (at + part.length) / file.size : 1);
+  }
+  return bytes;
+};
+let loading = null;
 
 const showUndo = (shown) => { $('undo-load').hidden = !shown; };
 
@@ -50,16 +96,38 @@ const isFolder = (file, error) => file.type === '' && !!error && error.name === 
 
 const load = async (file, folder = false) => {
   if (!file) return;
+  if (loading) loading.abort();
+  const control = new AbortController();
+  loading = control;
+  try {
+    await loadWatched(file, folder, control.signal);
+  } catch (error) {
+    if (error && error.name === 'AbortError') status(file.name + ' was not loaded: the load was cancelled.');
+    else throw error;
+  } finally {
+    if (loading === control) {
+      loading = null;
+      $('load-progress').hidden = true;
+    }
+  }
+};
+
+const loadWatched = async (file, folder, signal) => {
   let bytes = null;
   try {
     if (folder) throw new DOMException('a folder', 'NotFoundError');
-    bytes = new Uint8Array(await file.arrayBuffer());
+    bytes = await readSlices(file, signal);
   } catch (error) {
-    if (!folder && !isFolder(file, error)) throw error;
-    status(file.name + ' was not loaded: that is a folder, not a file.');
-    return;
+    if (folder || isFolder(file, error)) {
+      status(file.name + ' was not loaded: that is a folder, not a file.');
+      return;
+    }
+    throw error;
   }
-  const result = await check(bytes);
+  showProgress('Checking ' + file.name + '\u2026', null);
+  const answer = await checked(bytes, signal);
+  bytes = answer.bytes;
+  const result = answer.result;
   if (result.verdict === 'refuse') {
     status(file.name + ' was not loaded: ' + result.reason + '.');
     return;
@@ -68,7 +136,9 @@ const load = async (file, folder = false) => {
     status(file.name + ' was not loaded.');
     return;
   }
-  await files.change((store) => store.load(bytes, file.name));
+  if (signal.aborted) throw cancelled();
+  const watch = { signal, progress: (fraction) => showProgress('Storing ' + file.name + '\u2026', fraction) };
+  await files.change((store) => store.load(bytes, file.name, watch));
   showUndo(true);
   status('DataBase.dat loaded from ' + file.name + ' (' + plural(result.records, 'record', 'records') + ').');
 };
@@ -109,6 +179,8 @@ const onDragOver = (event) => {
 };
 
 export const wireLoads = () => {
+  startChecker();
+  $('load-cancel').addEventListener('click', () => { if (loading) loading.abort(); });
   $('load-db').addEventListener('click', () => $('load-file').click());
   $('load-file').addEventListener('change', (event) => {
     load(event.target.files[0]).catch(failed('The file could not be loaded'));

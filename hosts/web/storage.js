@@ -28,14 +28,6 @@ let unkept = false;     // whether this tab holds changes that are not kept
 // The version of each file that the working folder holds.
 const known = new Map();
 
-// The page's own reading and writing of the working folder, which the
-// benchmarks' moments leave out.
-let ownWork = false;
-const quietly = (work) => {
-  ownWork = true;
-  try { return work(); } finally { ownWork = false; }
-};
-
 const showAlert = () => {
   const alert = $('storage-alert');
   if (!alert) return;
@@ -49,7 +41,7 @@ const stopKeeping = (error) => {
   notKept = reason(error);
   console.warn('GLYVANTA: the files are not being kept', error);
   const seed = [];
-  if (FS) for (const name of names) if (exists(name)) seed.push([name, quietly(() => FS.readFile(pathOf(name)))]);
+  if (FS) for (const name of names) if (exists(name)) seed.push([name, FS.readFile(pathOf(name))]);
   store = makeStore(memoryTables(seed), lock);
   known.clear();
   showAlert();
@@ -116,7 +108,7 @@ const bringHere = async (name) => {
     if (exists(name)) FS.unlink(pathOf(name));
     known.delete(name);
   } else if (stored.bytes) {
-    quietly(() => FS.writeFile(pathOf(name), stored.bytes));
+    FS.writeFile(pathOf(name), stored.bytes);
     known.set(name, stored.version);
   }
 };
@@ -141,7 +133,7 @@ files.opening = async (name, forAppend) => {
 
 // The bytes of the working folder's file from `from` to its end; null when
 // nothing was added (from -1: the whole file, which did not exist before).
-const appendedBytes = (name, from) => quietly(() => {
+const appendedBytes = (name, from) => {
   if (!exists(name)) return null;
   const size = FS.stat(pathOf(name)).size;
   if (from >= 0 && size <= from) return null;
@@ -150,7 +142,7 @@ const appendedBytes = (name, from) => quietly(() => {
   const stream = FS.open(pathOf(name), 'r');
   try { FS.read(stream, bytes, 0, bytes.length, start); } finally { FS.close(stream); }
   return bytes;
-});
+};
 
 // Once the program has no file open: what it appended goes to the stored
 // file, and the lock goes.
@@ -208,29 +200,6 @@ export const prepareFolder = (fs) => {
   FS = fs;
   FS.mkdir(folder);
   FS.chdir(folder);
-  // The moments the benchmarks and tests read: when the program last opened
-  // and closed DataBase.dat (and how often it closed it), when it wrote it,
-  // and when the write was stored.
-  const open = FS.open;
-  FS.open = (...args) => {
-    const stream = open(...args);
-    if (!ownWork && stream.path === pathOf(names[0])) stats.database.opened = moment();
-    return stream;
-  };
-  const write = FS.write;
-  FS.write = (stream, ...args) => {
-    const result = write(stream, ...args);
-    if (!ownWork && stream.path === pathOf(names[0])) stats.database.written = moment();
-    return result;
-  };
-  const close = FS.close;
-  FS.close = (stream) => {
-    if (!ownWork && stream.path === pathOf(names[0])) {
-      stats.database.closed = moment();
-      stats.database.closes = (stats.database.closes || 0) + 1;
-    }
-    return close(stream);
-  };
 };
 
 // Opens the stored files and wires the download buttons.

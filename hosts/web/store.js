@@ -119,7 +119,9 @@ const readFile = async (t, name, knownVersion) => {
   return { version: meta.version, bytes: joined(await t.parts(name, 0)) };
 };
 
-const writeFile = async (t, name, bytes) => {
+// `watch`, when given: { signal, an AbortSignal that breaks the write off
+// (nothing of it is kept), progress(fraction written) }.
+const writeFile = async (t, name, bytes, watch) => {
   await t.dropParts(name, 0);
   const version = newVersion();
   if (!bytes) {
@@ -127,8 +129,11 @@ const writeFile = async (t, name, bytes) => {
     return version;
   }
   let count = 0;
-  for (let at = 0; at < bytes.length || count === 0; at += partBytes)
+  for (let at = 0; at < bytes.length || count === 0; at += partBytes) {
+    if (watch && watch.signal && watch.signal.aborted) throw new DOMException('cancelled', 'AbortError');
     await t.put('parts', [name, count++], bytes.slice(at, at + partBytes));
+    if (watch && watch.progress) watch.progress(Math.min(at + partBytes, bytes.length) / Math.max(bytes.length, 1));
+  }
   await t.put('files', name, { version, parts: count, appended: 0 });
   return version;
 };
@@ -232,10 +237,11 @@ export const makeStore = (tables, lock) => ({
   replace: (name, bytes) => lock(() => tables.run('readwrite', (t) => writeFile(t, name, bytes))),
 
   // Loads `bytes` as DataBase.dat; the file it replaces becomes a backup.
-  load: (bytes, name) => lock(() => tables.run('readwrite', async (t) => {
+  // `watch` as writeFile takes it.
+  load: (bytes, name, watch) => lock(() => tables.run('readwrite', async (t) => {
     const now = await readFile(t, database);
     const kept = await keepBackup(t, now ? now.bytes : null, 'load', name);
-    await writeFile(t, database, bytes);
+    await writeFile(t, database, bytes, watch);
     return { kept: kept.number };
   })),
 

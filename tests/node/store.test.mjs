@@ -307,3 +307,20 @@ test('the files in memory keep the same history as the stored ones', async () =>
   await store.restore();
   assert.equal(characters(await file(store)), 'XY2');
 });
+
+test('a load cancelled while it is stored keeps nothing of it, and says how far it came until then', async () => {
+  const { lock, store } = await fresh();
+  await teach(store, lock, 'A');
+  const big = new Uint8Array(5 * partBytes + 3).fill(0x30);
+  const control = new AbortController();
+  const seen = [];
+  const watch = { signal: control.signal, progress: (fraction) => { seen.push(fraction); if (seen.length === 3) control.abort(); } };
+  await assert.rejects(store.load(big, 'big', watch), { name: 'AbortError' });
+  assert.equal(characters(await file(store)), 'A');
+  assert.deepEqual(await store.backups(), []);
+  assert.ok(seen.every((f, k) => f > 0 && f <= 1 && (k === 0 || f > seen[k - 1])), JSON.stringify(seen));
+  const done = [];
+  await store.load(big, 'big', { progress: (fraction) => done.push(fraction) });
+  assert.equal(done[done.length - 1], 1);
+  assert.deepEqual(await file(store), big);
+});

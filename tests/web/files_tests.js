@@ -7,6 +7,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { serve, launch, openPage } = require('./harness');
+const { databaseMoments } = require('./moments');
 const { play, perform } = require('./journey');
 
 module.exports = ({ test, withPage, download, assert, assertRecords, journey, keep, site, work, url }) => {
@@ -74,7 +75,7 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     try {
       const downloads = downloadsFolder();
       // The stale tab is on the workbench, with an L drawn, before anyone teaches.
-      const stale = await openPage(browser, url(), downloads);
+      const stale = await openPage(browser, url(), downloads, databaseMoments);
       await toWorkbench(stale, 'stale');
       await perform(stale, journey[10]);
       const teachers = [await openPage(browser, url()), await openPage(browser, url())];
@@ -217,6 +218,33 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       await statusShows(page, path.basename(folder) + ' was not loaded: that is a folder, not a file.');
       assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(fs.readFileSync(templates())),
              'after the folder DataBase.dat is not the one loaded before');
+    });
+  });
+
+  // A large database: a fixture's records again and again, some 60 MB.
+  const large = () => {
+    const file = path.join(work, 'large.dat');
+    if (!fs.existsSync(file)) fs.writeFileSync(file, Buffer.concat(Array(48000).fill(fs.readFileSync(templates()))));
+    return file;
+  };
+
+  test('a large database loads with its progress shown, and a load cancelled keeps the database', async () => {
+    await withPage(async (page, downloads) => {
+      await page.waitForSelector('body.graphics', patience);
+      await loadFile(page, templates());
+      await statusShows(page, 'loaded from');
+      await loadFile(page, large());
+      await page.waitForSelector('#load-progress:not([hidden])', patience);
+      await page.click('#load-cancel');
+      await statusShows(page, 'large.dat was not loaded: the load was cancelled.');
+      assert(await page.$eval('#load-progress', (p) => p.hidden), 'the progress stays up after the cancel');
+      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(fs.readFileSync(templates())),
+             'the cancelled load changed DataBase.dat');
+      await loadFile(page, large());
+      await statusShows(page, 'loaded from');
+      const said = await page.$eval('#status', (s) => s.textContent);
+      assert(said === 'DataBase.dat loaded from large.dat (96000 records).', `the page says ${JSON.stringify(said)}`);
+      assert(await page.$eval('#undo-load', (b) => !b.hidden), 'the large load cannot be undone');
     });
   });
 
