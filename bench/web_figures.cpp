@@ -76,7 +76,8 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     // The browser reports only tasks of 50 ms or more: 0 is none of them.
     const double longest_ms = figures["large_load_longest_task_ms"];
     rows.push_back(Row{row_names[8], longest_ms > 0 ? format("%.0f ms", longest_ms) : std::string("under 50 ms"),
-                       format("%.1f MB in %.1f s", figures["large_load_bytes"] / 1e6, figures["large_load_ms"] / 1000),
+                       format("%.1f MB", figures["large_load_bytes"] / 1e6) + " in " +
+                           format("%.1f s", figures["large_load_ms"] / 1000),
                        "", "≤ 100 ms", longest_ms <= 100});
     return rows;
 #else
