@@ -33,20 +33,22 @@ const newVersion = () => Date.now().toString(36) + '-' + Math.random().toString(
 // 'page': the page's own marks; 'backups': number → a backup;
 // 'taught': k → { at, bytes }, the records appended to DataBase.dat while
 // there are backups, numbered in order.
+// Why the browser broke a request or a transaction off: its error, else
+// one in words (an error event of a request reaches its transaction while
+// the transaction's own error is still null; an abort may come with none).
+const noReason = () =>
+  new Error('the browser broke the save off without saying why (the storage may be full, or the page closing)');
+const failure = (error) => error || noReason();
+
 const requestResult = (request) => new Promise((resolve, reject) => {
   request.onsuccess = () => resolve(request.result);
-  request.onerror = () => reject(request.error);
+  request.onerror = () => reject(failure(request.error));
 });
-
-// Why a transaction that the browser broke off failed: its error, or the one
-// the browser gave none for.
-export const abortReason = (transaction) => transaction.error ||
-  new Error('the browser broke the save off without saying why (the storage may be full, or the page closing)');
 
 const completion = (transaction) => new Promise((resolve, reject) => {
   transaction.oncomplete = () => resolve();
-  transaction.onerror = () => reject(abortReason(transaction));
-  transaction.onabort = () => reject(abortReason(transaction));
+  transaction.onerror = (event) => reject(failure((event.target && event.target.error) || transaction.error));
+  transaction.onabort = () => reject(failure(transaction.error));
 });
 
 // The page's database in `indexedDB`, made or brought up to this form.

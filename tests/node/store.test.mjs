@@ -232,6 +232,24 @@ test('a failure at any write of any step leaves the files and the history as the
   }
 });
 
+test('a save whose request fails gives that request\'s reason, not the transaction\'s null', async () => {
+  const { store } = await fresh();
+  await store.replace(database, records('A'));
+  const put = IDBObjectStore.prototype.put;
+  // A put that meets the key it writes fails as add does, after the call.
+  IDBObjectStore.prototype.put = function (...args) { return this.add(...args); };
+  try {
+    await assert.rejects(store.replace(database, records('B')), (error) => {
+      assert.ok(error, 'the save failed with no reason at all');
+      assert.equal(error.name, 'ConstraintError', String(error));
+      return true;
+    });
+  } finally {
+    IDBObjectStore.prototype.put = put;
+  }
+  assert.equal(characters(await file(store)), 'A');
+});
+
 test('an aborted save with no error of its own gives a reason', async () => {
   const { store } = await fresh();
   const abort = IDBObjectStore.prototype.put;
@@ -243,7 +261,6 @@ test('an aborted save with no error of its own gives a reason', async () => {
   try {
     await assert.rejects(store.replace(database, records('A')), (error) => {
       assert.ok(error && error.message && error.message !== 'null', String(error));
-      assert.match(error.message, /broke the save off/);
       return true;
     });
   } finally {
