@@ -116,9 +116,10 @@ deps-web:
 
 web: deps-web
 	cmake -S . -B $(WEB_BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_TESTS=OFF -DGLYVANTA_WINDOW=OFF $(WERROR) $(CMAKE_FLAGS)
-	cmake --build $(WEB_BUILD)/native -j $(JOBS) --target glyvanta_font_data glyvanta_web_key_table glyvanta_web_assets
+	cmake --build $(WEB_BUILD)/native -j $(JOBS) --target glyvanta_font_data glyvanta_web_key_table glyvanta_web_button_table glyvanta_web_assets
 	$(WEB_ENV) emcmake cmake -S hosts/web -B $(WEB_BUILD) -DGLYVANTA_FONT_DATA=$(abspath $(WEB_BUILD))/native/tools/font_data.cpp \
 		-DGLYVANTA_WEB_KEYS=$(abspath $(WEB_BUILD))/native/tools/web_keys.js \
+		-DGLYVANTA_WEB_BUTTONS=$(abspath $(WEB_BUILD))/native/tools/web_buttons.js \
 		-DGLYVANTA_WEB_ASSETS=$(abspath $(WEB_BUILD))/native/tools/desktop/web $(WERROR)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 

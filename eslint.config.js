@@ -11,7 +11,7 @@ const browser = Object.fromEntries([
   'setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'MessageChannel',
   'ResizeObserver', 'WebAssembly', 'indexedDB', 'IDBKeyRange', 'Blob', 'URL', 'ImageData', 'DOMException',
   'AbortController', 'TextDecoder', 'fetch', 'atob', 'btoa', 'createImageBitmap', 'OffscreenCanvas', 'KeyboardEvent',
-  'DataTransfer', 'DragEvent', 'File', 'Worker', 'PerformanceObserver',
+  'DataTransfer', 'DragEvent', 'File', 'Worker', 'PerformanceObserver', 'matchMedia', 'MutationObserver',
 ].map((name) => [name, 'readonly']));
 // A service worker's own.
 const worker = Object.fromEntries(['self', 'caches', 'fetch', 'Request', 'Response', 'console']
