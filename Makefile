@@ -13,13 +13,13 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 WERROR     := $(if $(CI),-DGLYVANTA_WERROR=ON,)
 
-.PHONY: all deps build program run test test-release test-asan test-fuzz bench deb install format clean
+.PHONY: all deps build program run test test-release test-asan test-fuzz bench figures deb install format clean
 
 all: build
 
 # Every package any target below needs.
 deps:
-	@sh scripts/install-deps.sh run test bench fuzz deb web web-test
+	@sh scripts/install-deps.sh run test bench figures fuzz deb web web-test
 
 # The build folder with the tests (make test) or without them (make run,
 # make install): the same folder, configured each time for what comes next.
@@ -64,6 +64,15 @@ bench: web web-node
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLYVANTA_BENCH=ON -DGLYVANTA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./$(BENCH_BUILD)/bench/glyvanta_bench --web-site=$(abspath $(WEB_BUILD))/site
+
+# docs/TEACHING.md's figures: real handwritten digits taught through the
+# workbench (build/figures/Digits.dat), then measured.
+figures: build
+	@sh scripts/install-deps.sh figures
+	cmake --build $(BUILD) -j $(JOBS) --target glyvanta_handwriting glyvanta_suspects_figures
+	mkdir -p $(BUILD)/figures
+	./$(BUILD)/tools/teaching/glyvanta_handwriting $(BUILD)/figures/Digits.dat
+	for n in 1 3 5 10 20; do ./$(BUILD)/tools/teaching/glyvanta_suspects_figures --per $$n $(BUILD)/figures/Digits.dat || exit 1; done
 
 install:
 	@sh scripts/install-deps.sh run

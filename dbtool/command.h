@@ -21,6 +21,13 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A failure after the command changed a file (the report of the change, or
+// the folder's sync, failed): one line that says what changed and what
+// failed, with status 1.
+struct ChangedButFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Standard output could not be written (a full disk, a closed pipe).
 struct OutputFailure {
     int error;
@@ -61,6 +68,9 @@ struct Command {
     // them; the last argument is FILE when it is not.  Null for a fixed count.
     bool (*is_operand)(const std::string& argument) = nullptr;
     int (*run)(const Invocation& call, std::ostream& out, std::ostream& err) = nullptr;
+    // Whether the command changes the database (remove, restore): its report
+    // then must not end the tool unseen, as a closed pipe's signal would.
+    bool changes_the_file = false;
 };
 
 // ---- text the commands share ----------------------------------------------------
@@ -81,6 +91,9 @@ std::string shown_character(char c);
 
 // `text` as a JSON string, its bytes read as Latin-1.
 std::string json_string(const std::string& text);
+
+// Record numbers as remove takes them: ascending, runs as ranges ("7 12-15").
+std::string numbers_and_ranges(const std::vector<std::uint32_t>& numbers);
 
 // "1 record", "2 records".
 std::string records_phrase(std::uint64_t n);

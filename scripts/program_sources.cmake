@@ -45,6 +45,7 @@ set(GLYVANTA_SPINE_SOURCES
 # glyvanta-db's commands and their command line (dbtool/main.cpp apart), for
 # the tool and for the page's templates panel.
 set(GLYVANTA_DBTOOL_SOURCES
+  ${glyvanta_root}/dbtool/backups.cpp
   ${glyvanta_root}/dbtool/check.cpp
   ${glyvanta_root}/dbtool/command.cpp
   ${glyvanta_root}/dbtool/commands.cpp
@@ -56,13 +57,17 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/list.cpp
   ${glyvanta_root}/dbtool/load_check.cpp
   ${glyvanta_root}/dbtool/rank.cpp
+  ${glyvanta_root}/dbtool/rank_picture.cpp
   ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot.cpp
   ${glyvanta_root}/dbtool/sheet.cpp
   ${glyvanta_root}/dbtool/sheet_command.cpp
   ${glyvanta_root}/dbtool/show.cpp
   ${glyvanta_root}/dbtool/stats.cpp
+  ${glyvanta_root}/dbtool/suspects.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
+  ${glyvanta_root}/dbtool/test_command.cpp
+  ${glyvanta_root}/dbtool/tile.cpp
   ${glyvanta_root}/dbtool/whole_file.cpp)
 set(GLYVANTA_PROGRAM_SOURCES ${GLYVANTA_PLATFORM_SOURCES} ${GLYVANTA_COMMON_SOURCES} ${GLYVANTA_WORKBENCH_SOURCES}
   ${GLYVANTA_MENUS_SOURCES} ${GLYVANTA_SPINE_SOURCES})
