@@ -20,6 +20,7 @@ const char* const row_names[] = {
     "Web page at rest on the workbench, renderer's processor time",
     "Web page: second open, network off (service worker), to first frame",
     "Web page: Teach's write to the record stored (IndexedDB)",
+    "Web page: a 100 MB database loaded, longest main-thread task",
 };
 
 std::string kib(double bytes) { return format("%.1f KiB", bytes / 1024.0); }
@@ -46,7 +47,7 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     char name[64];
     double value = 0;
     while (std::fscanf(output, "%63s %lf", name, &value) == 2) figures[name] = value;
-    if (pclose(output) != 0 || figures.size() < 11)
+    if (pclose(output) != 0 || figures.size() < 14)
         return web_rows_left_out("not measured (tests/web/bench.js failed)");
 
     std::vector<Row> rows;
@@ -72,6 +73,12 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     const double stored_ms = figures["teach_stored_ms"];
     rows.push_back(Row{row_names[7], format("%.1f ms", stored_ms), "", "",
                        "≤ 100 ms (the success message's first 100 ms)", stored_ms <= 100});
+    // The browser reports only tasks of 50 ms or more: 0 is none of them.
+    const double longest_ms = figures["large_load_longest_task_ms"];
+    rows.push_back(Row{row_names[8], longest_ms > 0 ? format("%.0f ms", longest_ms) : std::string("under 50 ms"),
+                       format("%.1f MB", figures["large_load_bytes"] / 1e6) + " in " +
+                           format("%.1f s", figures["large_load_ms"] / 1000),
+                       "", "≤ 100 ms", longest_ms <= 100});
     return rows;
 #else
     (void)site;

@@ -1,40 +1,45 @@
 // The "Templates" panel beside the screen: how well the stored templates
 // recognise each other (glyvanta-db eval's first line and its table), all of
 // them as the sheet's tiles, a remove button on each tile and Restore, which
-// brings back the database as it was before the last remove (kept in store
-// as DataBase.dat.bak).  The work is glyvanta-db's own code, compiled into a
+// takes back the newest step of the database's history (store.js): the
+// last remove, restore or load, keeping the records taught since.  The work is glyvanta-db's own code, compiled into a
 // module of its own (glyvanta_templates.js), which the panel loads when it is
 // first opened.  The panel reads the stored DataBase.dat, the one truth, and
 // replaces it only under the lock that every tab of the page shares, as Load
 // does; the program sees the new file at its next opening of it.
 import { $ } from './dom.js';
-import { status, failed } from './status.js';
+import { status, failed, reason } from './status.js';
 import { files as stored, onFilesClosed } from './storage.js';
+import { showBackups } from './backups.js';
+import { sameBytes } from './store.js';
 
 const database = 'DataBase.dat';
-const backup = database + '.bak';
-
-// ---- the files: read the stored database, replace it whole under the lock --
-const files = {
-  read: (name) => stored.read(name),
-  // Runs work({ read, replace }) under the lock; read gives the stored bytes
-  // or null, replace(name, bytes or null) stores a file whole.
-  change: (work) => stored.change((store) => work({
-    read: async (name) => { const stored = await store.read(name); return stored ? stored.bytes : null; },
-    replace: (name, bytes) => store.replace(name, bytes),
-  })),
-};
 
 // ---- glyvanta-db's code -----------------------------------------------------
+// Its files come with the page's own, when the page starts, so that the
+// panel runs the build the page started with even after a newer build's
+// service worker has taken over.
+let files = null;
+const fetchFiles = () => {
+  const wasm = fetch('glyvanta_templates.wasm').then((response) => {
+    if (!response.ok) throw new Error('glyvanta_templates.wasm could not be loaded');
+    return response.arrayBuffer();
+  });
+  files = Promise.all([import('./glyvanta_templates.js'), wasm]);
+  files.catch(() => { files = null; });
+  return files;
+};
 let tools = null;
 const module = () => {
   if (!tools) {
-    tools = import('./glyvanta_templates.js').then((made) => made.default(),
-                                                   () => { throw new Error('glyvanta_templates.js could not be loaded'); });
+    tools = (files || fetchFiles()).then(([made, wasmBinary]) => made.default({ wasmBinary }),
+                                         (error) => { throw new Error('glyvanta-db\u2019s code could not be loaded: ' +
+                                                                      reason(error)); });
     tools.catch(() => { tools = null; });
   }
   return tools;
 };
+
 // Calls `use(address, length)` with `bytes` copied into the module.
 const withBytes = (m, bytes, use) => {
   const at = m._malloc(Math.max(bytes.length, 1));
@@ -64,9 +69,8 @@ const element = (tag, properties, ...children) => {
 };
 const shownCharacter = (code) => (code > 0x20 && code < 0x7f ? String.fromCharCode(code)
                                                               : '0x' + code.toString(16).toUpperCase().padStart(2, '0'));
-const sameBytes = (a, b) => !!a && !!b && a.length === b.length && a.every((byte, k) => byte === b[k]);
 
-let shown = null;   // the stored bytes the panel shows
+let shown;          // the stored bytes the panel shows (undefined: none shown yet)
 let showing = Promise.resolve(); // the last show asked for
 
 const table = (characters) => {
@@ -121,9 +125,9 @@ const sheet = (m, view) => {
 
 // The panel drawn for the stored database as it is now.
 const draw = async () => {
-  const [bytes, kept] = await Promise.all([files.read(database), files.read(backup)]);
+  const [bytes, kept] = await Promise.all([stored.read(database), showBackups($('templates-backups'))]);
   $('templates-restore').disabled = !kept;
-  if (sameBytes(bytes, shown)) return;
+  if (shown !== undefined && sameBytes(bytes, shown)) return;
   const body = $('templates-view');
   if (!bytes || bytes.length === 0) {
     shown = bytes;
@@ -155,36 +159,25 @@ const remove = async (record, character) => {
   if (!confirm('Remove record ' + record + ', the template of \u201c' + character + '\u201d, from DataBase.dat?\n\n' +
                '\u201cRestore\u201d brings it back.')) return;
   const m = await module();
-  const before = shown;
-  const done = await files.change(async (store) => {
-    const now = await store.read(database);
-    if (!sameBytes(now, before)) return 'changed';
-    const kept = without(m, now, record);
-    if (!kept) return 'gone';
-    await store.replace(backup, now);
-    await store.replace(database, kept);
-    return 'removed';
-  });
+  const { done } = await stored.change((store) => store.remove(shown, (now) => without(m, now, record)));
   await show();
   status(done === 'removed' ? 'Record ' + record + ' (' + character + ') removed from DataBase.dat.'
               : 'DataBase.dat changed meanwhile; nothing was removed. The panel shows it as it is now.');
 };
 
-// The backup and DataBase.dat change places, so that a second Restore undoes the first.
+// The newest backup back, with the records taught since; what it replaces
+// becomes a backup in turn, so that a second Restore undoes the first.
 const restore = async () => {
-  const done = await files.change(async (store) => {
-    const kept = await store.read(backup);
-    if (!kept) return false;
-    const now = await store.read(database);
-    await store.replace(database, kept);
-    await store.replace(backup, now);
-    return true;
-  });
+  const done = await stored.change((store) => store.restore());
   await show();
-  status(done ? 'DataBase.dat is as it was before the last remove.' : 'There is no remove to undo.');
+  const step = { 'undo load': 'undo of a load' }[done && done.step] || (done && done.step);
+  status(done ? 'DataBase.dat is as it was before the last ' + step + ', from backup ' + done.backup +
+                (done.taught ? ', with ' + done.taught + ' taught since' : '') + '; what it held is backup ' +
+                done.kept + '.' : 'There is no backup to restore.');
 };
 
 export const wireTemplates = () => {
+  fetchFiles().catch(() => {});
   const details = $('templates');
   details.addEventListener('toggle', () => {
     if (details.open) show().catch(failed('The templates could not be shown'));

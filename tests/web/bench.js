@@ -2,7 +2,8 @@
 // the program's files, recognition over a large database in the page
 // (pauses left out), the renderer's processor time at rest, and, with the
 // server stopped, the second open (from the service worker) to first frame
-// and the time from Teach's write to the record being stored.  Prints one
+// and the time from Teach's write to the record being stored; a 100 MB
+// database loaded, and the longest main-thread task meanwhile.  Prints one
 // figure a line, its name and its value.
 //
 //   node tests/web/bench.js SITE_FOLDER EXPECTED_FOLDER DATABASE
@@ -11,6 +12,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { serve, launch, openPage } = require('./harness');
+const { databaseMoments } = require('./moments');
 const { loadJourney, play } = require('./journey');
 
 const [site, expected, database] = process.argv.slice(2);
@@ -67,9 +69,10 @@ async function restShare(page, browserPid, seconds) {
   const loaded = loadJourney(path.join(expected, 'loaded'));
   const journey = loadJourney(path.join(expected, 'journey'));
   const server = await serve(site);
+  const served = await serve(site);
   const browser = await launch();
   try {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(browser, server.url, undefined, databaseMoments);
     await page.waitForFunction(() => glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
     figures.firstFrameMs = await page.evaluate(() => glyvanta.stats.firstFrameMs);
     const pid = browser.process().pid;
@@ -90,6 +93,7 @@ async function restShare(page, browserPid, seconds) {
     if (!(await page.evaluate(() => glyvanta.offline))) throw new Error('the service worker did not start');
     server.stop();
     const again = await browser.newPage();
+    await again.evaluateOnNewDocument(databaseMoments);
     await again.goto(server.url);
     await again.waitForFunction(() => glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
     figures.offlineFirstFrameMs = await again.evaluate(() => glyvanta.stats.firstFrameMs);
@@ -99,9 +103,33 @@ async function restShare(page, browserPid, seconds) {
     await again.waitForFunction(() => !!glyvanta.stats.database.stored, { timeout: 60000 });
     const { written, stored } = await again.evaluate(() => glyvanta.stats.database);
     figures.teachStoredMs = stored.at - written.at;
+
+    // A 100 MB database loaded: its time, and the longest task of the page's
+    // main thread meanwhile (the browser reports tasks of 50 ms and more).
+    const large = path.join(path.dirname(database), 'large-load.dat');
+    const records = fs.readFileSync(database);
+    fs.writeFileSync(large, Buffer.concat(Array(Math.ceil(100e6 / records.length)).fill(records)));
+    const loader = await openPage(browser, served.url);
+    await loader.waitForSelector('body.graphics', { timeout: 60000 });
+    await loader.evaluate(() => {
+      window.longestTask = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+      }).observe({ type: 'longtask' });
+    });
+    const [largeChooser] = await Promise.all([loader.waitForFileChooser(), loader.click('#load-db')]);
+    const begun = Date.now();
+    await largeChooser.accept([large]);
+    await loader.waitForFunction(() => document.getElementById('status').textContent.includes('loaded'),
+                                 { timeout: 300000 });
+    figures.largeLoadMs = Date.now() - begun;
+    figures.largeLoadBytes = fs.statSync(large).size;
+    figures.largeLoadLongestTaskMs = await loader.evaluate(() => window.longestTask);
+    fs.unlinkSync(large);
   } finally {
     await browser.close();
     server.stop();
+    served.stop();
   }
   // One figure a line: its name and its value.
   const lines = [
@@ -110,7 +138,8 @@ async function restShare(page, browserPid, seconds) {
     ['first_frame_ms', figures.firstFrameMs], ['recognition_ms', figures.recognitionMs],
     ['menu_rest_share', figures.menuRest], ['workbench_rest_share', figures.workbenchRest],
     ['rest_seconds', figures.restSeconds], ['offline_first_frame_ms', figures.offlineFirstFrameMs],
-    ['teach_stored_ms', figures.teachStoredMs],
+    ['teach_stored_ms', figures.teachStoredMs], ['large_load_ms', figures.largeLoadMs],
+    ['large_load_bytes', figures.largeLoadBytes], ['large_load_longest_task_ms', figures.largeLoadLongestTaskMs],
   ];
   process.stdout.write(lines.map(([name, value]) => `${name} ${value}\n`).join(''));
 })().catch((error) => {

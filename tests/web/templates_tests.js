@@ -1,7 +1,8 @@
 // The page's Templates panel in Chromium: eval's first line as glyvanta-db
 // gives it, a tile's record removed after a confirmation that names it, the
-// stored DataBase.dat then as glyvanta-db remove writes it, and Restore
-// bringing the database before back.  Every wait is on what the page shows
+// stored DataBase.dat then as glyvanta-db remove writes it, Restore
+// bringing the database before back, the numbered backups each step kept,
+// and Start over deleting them.  Every wait is on what the page shows
 // or has stored, each with its own limit.
 'use strict';
 const { execFileSync } = require('child_process');
@@ -89,6 +90,19 @@ module.exports = ({ test, withPage, download, assert, keep, work, build }) => {
       assert(restored.equals(original), 'Restore did not bring the database before the remove back');
       await page.waitForFunction(() => document.querySelectorAll('.templates-remove').length === 4, patience);
       assert((await firstLine(page)) === wanted, `after Restore the panel says ${await firstLine(page)}`);
+      // Every step kept the file it replaced, numbered, with its record count.
+      const backups = await page.$$eval('#templates-backups li', (lis) => lis.map((li) => li.textContent));
+      const listed = ['Backup 3, before a restore: 3 records', 'Backup 2, before a remove: 4 records',
+                      'Backup 1, before a load of templates-panel.dat: no file'];
+      assert(backups.join('|') === listed.join('|'), `the panel lists the backups as ${JSON.stringify(backups)}`);
+
+      // Start over deletes the backups too, and says so: Restore has nothing left to bring back.
+      await press(page, '#start-over');
+      await statusShows(page, 'Both files deleted. 3 backups of DataBase.dat are deleted too.');
+      await press(page, '#templates-refresh');
+      await page.waitForSelector('#templates-restore[disabled]', patience);
+      assert(await page.$eval('#templates-backups', (list) => list.hidden && list.children.length === 0),
+             'the panel still lists backups after Start over');
     });
   });
 };
