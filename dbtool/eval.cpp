@@ -76,15 +76,7 @@ struct Scan {
 };
 
 void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result) {
-    if (best.score < 0) return;  // the only record
-    result.score = best.score;
-    result.winner = static_cast<std::uint32_t>(best.winner + 1);
-    if (best.score < recognition_threshold)
-        result.answer = Answer::no_match;
-    else if (scan.templates.character(best.winner) == result.character)
-        result.answer = Answer::own_character;
-    else
-        result.answer = Answer::other_character;
+    if (best.score >= 0) record_winner(scan.templates, best.score, best.winner, result);  // else the only record
 }
 
 // The winners for rows `first` … `last` - 1 among all the other records, in
@@ -165,7 +157,7 @@ int unequal_other_cells(const TemplatePlanes& templates, std::size_t i, const st
     return unequal;
 }
 
-int equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j) {
+int equal_plane_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j) {
     int differing = 0;
     for (std::size_t w = 0; w < plane_words; ++w)
         differing += std::popcount((templates.word(i, w) ^ templates.word(j, w)) |
@@ -187,7 +179,7 @@ void find_winner_with_others(const Scan& scan, std::size_t k) {
             next_other += other;
             continue;
         }
-        int equal = equal_cells(scan.templates, i, j);
+        int equal = equal_plane_cells(scan.templates, i, j);
         if (other) {
             equal -= unequal_other_cells(scan.templates, i, others[k].second, j, others[next_other].second);
             ++next_other;
@@ -256,34 +248,73 @@ void TemplatePlanes::add(char character, const char* cells) {
     characters_.push_back(character);
 }
 
+const std::string* TemplatePlanes::other_cells(std::size_t k) const {
+    const auto at = std::lower_bound(others_.begin(), others_.end(), k,
+                                     [](const auto& entry, std::size_t n) { return entry.first < n; });
+    return at != others_.end() && at->first == k ? &at->second : nullptr;
+}
+
 // ---- leave-one-out ----------------------------------------------------------------
 
-Evaluation evaluate(const TemplatePlanes& templates, unsigned threads) {
-    Evaluation evaluation;
+void evaluate_rows(const TemplatePlanes& templates, std::size_t first, std::size_t last,
+                   std::vector<RecordEvaluation>& records, unsigned threads) {
     const std::size_t count = templates.size();
-    evaluation.records.resize(count);
-    for (std::size_t k = 0; k < count; ++k) evaluation.records[k].character = templates.character(k);
+    records.resize(count);
+    for (std::size_t k = first; k < last; ++k) records[k] = RecordEvaluation{templates.character(k)};
 
     const Scores scores;
-    const Scan scan{templates, scores, evaluation.records};
+    const Scan scan{templates, scores, records};
     const FindWinners find_winners = best_find_winners();
-    std::atomic<std::size_t> next{0};
-    run_on_threads(threads_for(threads, count, count), [&] {
-        for (std::size_t first; (first = next.fetch_add(rows_at_once)) < count;)
-            find_winners(scan, first, std::min(count, first + rows_at_once));
+    std::atomic<std::size_t> next{first};
+    run_on_threads(threads_for(threads, last - first, count), [&] {
+        for (std::size_t row; (row = next.fetch_add(rows_at_once)) < last;)
+            find_winners(scan, row, std::min(last, row + rows_at_once));
     });
     // The rows with cells of other bytes again, exactly.
-    std::atomic<std::size_t> next_other{0};
-    run_on_threads(threads_for(threads, templates.others().size(), count), [&] {
-        for (std::size_t k; (k = next_other.fetch_add(1)) < templates.others().size();)
-            find_winner_with_others(scan, k);
+    const auto& others = templates.others();
+    const auto in_rows = [&](std::size_t k) { return others[k].first >= first; };
+    const auto past_rows = [&](std::size_t k) { return others[k].first >= last; };
+    std::size_t begin = 0, end = others.size();
+    while (begin < end && !in_rows(begin)) ++begin;
+    while (end > begin && past_rows(end - 1)) --end;
+    std::atomic<std::size_t> next_other{begin};
+    run_on_threads(threads_for(threads, end - begin, count), [&] {
+        for (std::size_t k; (k = next_other.fetch_add(1)) < end;) find_winner_with_others(scan, k);
     });
+}
 
+void count_answers(Evaluation& evaluation) {
+    evaluation.recognised = 0;
+    evaluation.no_match = 0;
     for (const RecordEvaluation& record : evaluation.records) {
         evaluation.recognised += record.answer == Answer::own_character;
         evaluation.no_match += record.answer == Answer::no_match;
     }
+}
+
+Evaluation evaluate(const TemplatePlanes& templates, unsigned threads) {
+    Evaluation evaluation;
+    evaluate_rows(templates, 0, templates.size(), evaluation.records, threads);
+    count_answers(evaluation);
     return evaluation;
+}
+
+void record_winner(const TemplatePlanes& templates, std::int16_t score, std::size_t winner, RecordEvaluation& result) {
+    result.score = score;
+    result.winner = static_cast<std::uint32_t>(winner + 1);
+    if (score < recognition_threshold)
+        result.answer = Answer::no_match;
+    else if (templates.character(winner) == result.character)
+        result.answer = Answer::own_character;
+    else
+        result.answer = Answer::other_character;
+}
+
+std::int16_t pair_score(const TemplatePlanes& templates, std::size_t i, std::size_t j) {
+    int equal = equal_plane_cells(templates, i, j);
+    if (const std::string* a = templates.other_cells(i))
+        if (const std::string* b = templates.other_cells(j)) equal -= unequal_other_cells(templates, i, *a, j, *b);
+    return match_percentage(equal);
 }
 
 // ---- the database -------------------------------------------------------------------
@@ -313,17 +344,24 @@ void count_left_out(std::FILE* stream, const std::string& file, std::uint64_t co
 
 }  // namespace
 
+void read_templates(Database& database, TemplatePlanes& templates, Evaluation& left_out,
+                    const std::function<void(const TemplateRecord&)>& also) {
+    templates = TemplatePlanes{};
+    templates.reserve(database.count());
+    database.read([&](std::uint64_t, const TemplateRecord& record) {
+        templates.add(record.character(), record.cells());
+        if (also) also(record);
+        return true;
+    });
+    count_left_out(database.stream(), database.file(), database.count(), left_out);
+}
+
 Evaluation evaluate_file(const std::string& file, unsigned threads) {
     TemplatePlanes templates;
     Evaluation left_out;
     {
         Database database(file);
-        templates.reserve(database.count());
-        database.read([&](std::uint64_t, const TemplateRecord& record) {
-            templates.add(record.character(), record.cells());
-            return true;
-        });
-        count_left_out(database.stream(), file, database.count(), left_out);
+        read_templates(database, templates, left_out);
     }
     Evaluation evaluation = evaluate(templates, threads);
     evaluation.past_count = left_out.past_count;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <utility>
 #include <string>
@@ -78,6 +79,8 @@ public:
 
     // The records with cells of other bytes, in file order, each with its 625 cells.
     const std::vector<std::pair<std::size_t, std::string>>& others() const { return others_; }
+    // Record k's 625 cells when it holds cells of other bytes; null otherwise.
+    const std::string* other_cells(std::size_t k) const;
 
 private:
     std::vector<std::uint64_t> words_;
@@ -88,6 +91,29 @@ private:
 // Leave-one-out over the templates: for each record, the winner among all the
 // others in file order, on `threads` threads (0: one for each core).
 Evaluation evaluate(const TemplatePlanes& templates, unsigned threads = 0);
+
+// The same for the rows `first` … `last` - 1 alone, into those of `records`
+// (resized to every record; the other rows stay as they were).
+void evaluate_rows(const TemplatePlanes& templates, std::size_t first, std::size_t last,
+                   std::vector<RecordEvaluation>& records, unsigned threads = 0);
+
+// The evaluation's counts of answers (recognised, no_match) from its records.
+void count_answers(Evaluation& evaluation);
+
+// The score that recognition gives record `j` of `templates` when record `i` is the drawing.
+std::int16_t pair_score(const TemplatePlanes& templates, std::size_t i, std::size_t j);
+
+// `result`'s answer when record `winner` (from 0) of `templates` wins with `score`.
+void record_winner(const TemplatePlanes& templates, std::int16_t score, std::size_t winner, RecordEvaluation& result);
+
+class Database;
+
+// The records of `database` as recognition reads them into `templates`, and
+// those it leaves out counted in `left_out` (behind_end_of_data,
+// past_count); `also`, when given, sees each record read.  Throws Failure
+// (dbtool/command.h) when the file cannot be read.
+void read_templates(Database& database, TemplatePlanes& templates, Evaluation& left_out,
+                    const std::function<void(const TemplateRecord&)>& also = {});
 
 // The database `file` read as recognition reads it, its left-out records
 // counted, then evaluated.  Throws Failure (dbtool/command.h) when the file

@@ -1,22 +1,14 @@
-// The web page's "Templates" panel: the database's bytes put in a file of the
-// module's own, then read by eval, the sheet and remove as glyvanta-db reads
-// a database.
+// The web page's "Templates" panel: the database read once for eval, the
+// sheet and remove, as glyvanta-db reads a database.
 #include "dbtool/templates_panel.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <sstream>
-#include <string>
-#include <vector>
 
 #include "dbtool/command.h"
 #include "dbtool/database_reader.h"
-#include "dbtool/eval.h"
+#include "dbtool/eval_update.h"
 #include "dbtool/remove.h"
-#include "dbtool/sheet.h"
 #include "platform/machine.h"
 
 namespace glyvanta::dbtool {
@@ -26,126 +18,121 @@ namespace {
 // The name the panel's reports give the database.
 constexpr char shown_name[] = "DataBase.dat";
 
-struct View {
-    std::string json;
-    SheetRecords records;
-    std::vector<bool> recognised;
-    std::vector<SheetPage> pages;
-    std::vector<std::uint8_t> pixels;
-    std::string kept;
-};
-
-View& view() {
-    static View the_view;
-    return the_view;
-}
-
-// The bytes as a file that the readers of glyvanta-db open by name, removed again when done.
-class BytesFile {
-public:
-    BytesFile(const unsigned char* bytes, std::size_t length) {
-        namespace fs = std::filesystem;
-        static unsigned made = 0;
-        path_ = (fs::temp_directory_path() / ("glyvanta-templates-" + std::to_string(++made) + ".dat")).string();
-        std::FILE* file = std::fopen(path_.c_str(), "wb");
-        if (!file) throw Failure(system_error(path_));
-        const bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
-        const int error = errno;
-        if (std::fclose(file) != 0 || !written) throw Failure(system_error(path_, written ? errno : error));
-    }
-    ~BytesFile() { std::remove(path_.c_str()); }
-    BytesFile(const BytesFile&) = delete;
-    BytesFile& operator=(const BytesFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string view_of(const unsigned char* bytes, std::size_t length) {
-    View& v = view();
-    v.records = SheetRecords{};
-    v.pixels.clear();
-    const BytesFile file(bytes, length);
-    {
-        Database database(file.path());
-        database.read([&](std::uint64_t, const TemplateRecord& record) {
-            v.records.add(record);
-            return true;
-        });
-    }
-    const Evaluation evaluation = evaluate_file(file.path(), 1);
-    v.recognised.clear();
-    for (const RecordEvaluation& record : evaluation.records) v.recognised.push_back(record.recognised());
-    v.pages = lay_out_sheet(v.records);
-
-    std::ostringstream text, json;
-    print_evaluation(evaluation, shown_name, false, text);
-    print_evaluation(evaluation, shown_name, true, json);
-    const std::string report = text.str();
-    std::string out = "{\"first_line\": " + json_string(report.substr(0, report.find('\n'))) +
-                      ", \"eval\": " + json.str() + ", \"tile\": [" + std::to_string(sheet_tile_width) + ", " +
-                      std::to_string(sheet_tile_height) + "], \"pages\": [";
-    for (std::size_t p = 0; p < v.pages.size(); ++p) {
-        const SheetPage& page = v.pages[p];
+std::string pages_json(const std::vector<SheetPage>& pages, const SheetRecords& records) {
+    std::string out;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const SheetPage& page = pages[p];
         out += std::string(p ? ", " : "") + "{\"width\": " + std::to_string(page.width) +
                ", \"height\": " + std::to_string(page.height) + ", \"tiles\": [";
         for (std::size_t t = 0; t < page.tiles.size(); ++t) {
             const TilePlace& tile = page.tiles[t];
             out += std::string(t ? ", " : "") + "[" + std::to_string(tile.record + 1) + ", " +
-                   std::to_string(static_cast<unsigned char>(v.records.character(tile.record))) + ", " +
+                   std::to_string(static_cast<unsigned char>(records.character(tile.record))) + ", " +
                    std::to_string(tile.x) + ", " + std::to_string(tile.y) + "]";
         }
         out += "]}";
     }
-    return out + "]}";
+    return out;
 }
 
 }  // namespace
 
-}  // namespace glyvanta::dbtool
-
-using namespace glyvanta::dbtool;
-
-extern "C" const char* glyvanta_templates_view(const unsigned char* bytes, std::size_t length) {
-    View& v = view();
+std::size_t TemplatesPanel::read(std::FILE* stream) {
+    error_.clear();
+    json_.clear();
+    TemplatePlanes fresh;
+    Evaluation left_out;
+    SheetRecords records;
     try {
-        v.json = view_of(bytes, length);
+        if (!stream) throw Failure(system_error(shown_name));
+        Database database(stream, shown_name);
+        read_templates(database, fresh, left_out, [&](const TemplateRecord& record) { records.add(record); });
     } catch (const std::exception& failure) {
-        v.pages.clear();
-        v.json = "{\"error\": " + json_string(failure.what()) + "}";
+        error_ = failure.what();
+        templates_ = TemplatePlanes{};
+        evaluation_ = Evaluation{};
+        return 0;
     }
-    return v.json.c_str();
+    // A read whose rows were never all compared leaves nothing to compare with.
+    if (!viewed_) evaluation_ = Evaluation{};
+    viewed_ = false;
+    std::optional<Evaluation> again = evaluate_again(templates_, evaluation_, fresh);
+    std::size_t pending = 0;
+    if (!again) {
+        again.emplace();
+        again->records.resize(fresh.size());
+        pending = fresh.size();
+    }
+    evaluation_ = std::move(*again);
+    evaluation_.behind_end_of_data = left_out.behind_end_of_data;
+    evaluation_.past_count = left_out.past_count;
+    templates_ = std::move(fresh);
+    records_ = std::move(records);
+    return pending;
 }
 
-extern "C" const unsigned char* glyvanta_templates_page(std::size_t page) {
-    View& v = view();
-    if (page >= v.pages.size()) return nullptr;
-    const std::vector<std::uint8_t> indices = draw_sheet_page(v.records, v.pages[page], v.recognised);
-    v.pixels.resize(indices.size() * 4);
+const std::vector<RowResult>& TemplatesPanel::rows(std::size_t first, std::size_t last) {
+    rows_.clear();
+    last = std::min(last, templates_.size());
+    if (first >= last) return rows_;
+    evaluate_rows(templates_, first, last, evaluation_.records, 1);
+    for (std::size_t k = first; k < last; ++k) {
+        const RecordEvaluation& record = evaluation_.records[k];
+        rows_.push_back(RowResult{record.score, static_cast<std::int32_t>(record.winner)});
+    }
+    return rows_;
+}
+
+void TemplatesPanel::take_rows(std::size_t first, const std::vector<RowResult>& results) {
+    for (std::size_t r = 0; r < results.size() && first + r < templates_.size(); ++r) {
+        RecordEvaluation& record = evaluation_.records[first + r];
+        record = RecordEvaluation{templates_.character(first + r)};
+        if (results[r].winner > 0)
+            record_winner(templates_, static_cast<std::int16_t>(results[r].score),
+                          static_cast<std::size_t>(results[r].winner - 1), record);
+    }
+}
+
+const std::string& TemplatesPanel::view() {
+    if (!json_.empty()) return json_;
+    pages_.clear();
+    if (!error_.empty()) return json_ = "{\"error\": " + json_string(error_) + "}";
+    viewed_ = true;
+    count_answers(evaluation_);
+    recognised_.clear();
+    for (const RecordEvaluation& record : evaluation_.records) recognised_.push_back(record.recognised());
+    pages_ = lay_out_sheet(records_);
+    std::ostringstream text, json;
+    print_evaluation(evaluation_, shown_name, false, text);
+    print_evaluation(evaluation_, shown_name, true, json);
+    const std::string report = text.str();
+    json_ = "{\"first_line\": " + json_string(report.substr(0, report.find('\n'))) + ", \"eval\": " + json.str() +
+            ", \"tile\": [" + std::to_string(sheet_tile_width) + ", " + std::to_string(sheet_tile_height) +
+            "], \"pages\": [" + pages_json(pages_, records_) + "]}";
+    return json_;
+}
+
+const std::uint8_t* TemplatesPanel::page(std::size_t page) {
+    if (page >= pages_.size()) return nullptr;
+    const std::vector<std::uint8_t> indices = draw_sheet_page(records_, pages_[page], recognised_);
+    pixels_.resize(indices.size() * 4);
     for (std::size_t k = 0; k < indices.size(); ++k) {
-        const glyvanta::platform::Rgb colour = glyvanta::platform::vga_palette[indices[k] & 15];
-        v.pixels[4 * k] = colour.r;
-        v.pixels[4 * k + 1] = colour.g;
-        v.pixels[4 * k + 2] = colour.b;
-        v.pixels[4 * k + 3] = 255;
+        const platform::Rgb colour = platform::vga_palette[indices[k] & 15];
+        pixels_[4 * k] = colour.r;
+        pixels_[4 * k + 1] = colour.g;
+        pixels_[4 * k + 2] = colour.b;
+        pixels_[4 * k + 3] = 255;
     }
-    return v.pixels.data();
+    return pixels_.data();
 }
 
-extern "C" const unsigned char* glyvanta_templates_without(const unsigned char* bytes, std::size_t length,
-                                                           std::uint32_t record) {
-    View& v = view();
-    v.kept.clear();
-    std::FILE* file = std::tmpfile();
+bool templates_without(std::FILE* stream, const std::string& bytes, std::uint32_t record, std::string& kept) {
     std::vector<RecordSpan> spans;
-    const bool read = file && (length == 0 || std::fwrite(bytes, 1, length, file) == length) &&
-                      std::fflush(file) == 0 && record_spans(file, spans);
-    if (file) std::fclose(file);
-    if (!read || record == 0 || record > spans.size()) return nullptr;
-    v.kept = without_records(std::string(reinterpret_cast<const char*>(bytes), length), spans, {record});
-    // A database of that one record leaves no bytes: a pointer all the same.
-    return reinterpret_cast<const unsigned char*>(v.kept.data());
+    const bool read = record_spans(stream, spans);
+    std::fclose(stream);
+    if (!read || record == 0 || record > spans.size()) return false;
+    kept = without_records(bytes, spans, {record});
+    return true;
 }
 
-extern "C" std::size_t glyvanta_templates_length() { return view().kept.size(); }
+}  // namespace glyvanta::dbtool

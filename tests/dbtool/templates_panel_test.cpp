@@ -10,6 +10,7 @@
 #include "dbtool/db_files.h"
 #include "dbtool/sheet.h"
 #include "dbtool/templates_panel.h"
+#include "hosts/web/tool_exports.h"
 #include "platform/machine.h"
 #include "tests/support/temp_work_dir.h"
 
@@ -78,6 +79,57 @@ TEST(TemplatesPanel, AnEmptyDatabaseHasNoPageAndNoRecord) {
     EXPECT_NE(view.find("\"pages\": []"), std::string::npos) << view;
     EXPECT_EQ(glyvanta_templates_page(0), nullptr);
     EXPECT_EQ(glyvanta_templates_without(nullptr, 0, 1), nullptr);
+}
+
+// The bytes as a stream at its start, as the page's module gives them to the panel.
+std::FILE* stream_of(const std::string& bytes) {
+    std::FILE* stream = std::tmpfile();
+    if (stream) {
+        std::fwrite(bytes.data(), 1, bytes.size(), stream);
+        std::rewind(stream);
+    }
+    return stream;
+}
+
+std::string fresh_view(const std::string& bytes) {
+    dbtool::TemplatesPanel panel;
+    panel.rows(0, panel.read(stream_of(bytes)));
+    return panel.view();
+}
+
+TEST(TemplatesPanel, AfterATeachARemoveAndARestoreTheViewIsAFreshPanelsView) {
+    std::string bytes;
+    for (int k = 0; k < 12; ++k) bytes += teaching_record("AB7"[k % 3], k % 5);
+    const std::string taught = bytes + teaching_record('B', 2);
+    const std::string removed = taught.substr(0, 3 * 629) + taught.substr(4 * 629);
+    dbtool::TemplatesPanel panel;
+    panel.rows(0, panel.read(stream_of(bytes)));
+    ASSERT_EQ(panel.view(), fresh_view(bytes));
+    for (const std::string* step : {&taught, &removed, &taught}) {
+        // Only what changed is compared again: no row is left to compare.
+        EXPECT_EQ(panel.read(stream_of(*step)), 0u);
+        EXPECT_EQ(panel.view(), fresh_view(*step));
+    }
+}
+
+TEST(TemplatesPanel, RowsComparedByOtherPanelsGiveTheSameView) {
+    std::string bytes;
+    for (int k = 0; k < 30; ++k) bytes += teaching_record("AB7"[k % 3], k % 7);
+    dbtool::TemplatesPanel panel, first_half, second_half;
+    const std::size_t rows = panel.read(stream_of(bytes));
+    ASSERT_EQ(rows, 30u);
+    first_half.read(stream_of(bytes));
+    second_half.read(stream_of(bytes));
+    panel.take_rows(0, first_half.rows(0, 11));
+    panel.take_rows(11, second_half.rows(11, rows));
+    EXPECT_EQ(panel.view(), fresh_view(bytes));
+}
+
+TEST(TemplatesPanel, ADatabaseThatCannotBeReadIsAnErrorView) {
+    dbtool::TemplatesPanel panel;
+    EXPECT_EQ(panel.read(nullptr), 0u);
+    EXPECT_NE(panel.view().find("{\"error\": \"DataBase.dat: "), std::string::npos) << panel.view();
+    EXPECT_EQ(panel.page(0), nullptr);
 }
 
 }  // namespace
