@@ -63,6 +63,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/show.cpp
   ${glyvanta_root}/dbtool/stats.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
+  ${glyvanta_root}/dbtool/tile.cpp
   ${glyvanta_root}/dbtool/whole_file.cpp)
 set(GLYVANTA_PROGRAM_SOURCES ${GLYVANTA_PLATFORM_SOURCES} ${GLYVANTA_COMMON_SOURCES} ${GLYVANTA_WORKBENCH_SOURCES}
   ${GLYVANTA_MENUS_SOURCES} ${GLYVANTA_SPINE_SOURCES})
