@@ -56,6 +56,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/list.cpp
   ${glyvanta_root}/dbtool/load_check.cpp
   ${glyvanta_root}/dbtool/rank.cpp
+  ${glyvanta_root}/dbtool/rank_picture.cpp
   ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot.cpp
   ${glyvanta_root}/dbtool/sheet.cpp
