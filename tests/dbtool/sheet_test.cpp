@@ -10,7 +10,11 @@
 
 #include "dbtool/db_files.h"
 #include "dbtool/sheet.h"
+#include "hosts/headless/headless_host.h"
+#include "platform/exchange.h"
+#include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/platform.h"
 #include "support/golden.h"
 #include "tests/support/case_name.h"
 #include "tests/support/png_file.h"
@@ -156,6 +160,35 @@ TEST(Sheet, FramesGreenWhatIsRecognisedAndRedWhatIsNot) {
     }
     EXPECT_EQ(at(0, 0), page_blue);
     EXPECT_EQ(at(2 + 62 + 5, 2 + 3), page_blue);  // where no tile stands
+}
+
+// The page is drawn into a picture of its own: the program's screen, its
+// drawing settings and its picture version stay as they were, and drawing
+// the page twice gives the same picture.
+TEST(Sheet, PageLeavesTheProgramsScreenAlone) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", small_database());
+    dbtool::SheetRecords records;
+    for (const TemplateRecord& r : records_of("DataBase.dat")) records.add(r);
+    const std::vector<dbtool::SheetPage> pages = dbtool::lay_out_sheet(records);
+    headless::HeadlessHost host;
+    platform::install_host(&host);
+    platform::reset();
+    setfillstyle(SOLID_FILL, 5);
+    bar(0, 0, 200, 30);
+    setcolor(13);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 2);
+    const std::vector<std::uint8_t> screen(platform::framebuffer(),
+                                           platform::framebuffer() + platform::screen_width * platform::screen_height);
+    const std::uint64_t version = platform::picture_version();
+    const std::int16_t width = textwidth("Sheet");
+
+    const std::vector<std::uint8_t> first = dbtool::draw_sheet_page(records, pages[0], {});
+    EXPECT_EQ(dbtool::draw_sheet_page(records, pages[0], {}), first);
+    EXPECT_TRUE(std::equal(screen.begin(), screen.end(), platform::framebuffer()));
+    EXPECT_EQ(platform::picture_version(), version);
+    EXPECT_EQ(getcolor(), 13);
+    EXPECT_EQ(textwidth("Sheet"), width);
 }
 
 TEST(Sheet, EvalFramesEachTileByWhatRecognitionAnswersForIt) {

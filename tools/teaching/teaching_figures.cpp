@@ -33,6 +33,7 @@
 #include "hosts/headless/headless_host.h"
 #include "recog/database.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "tests/support/file_text.h"
 #include "tests/support/workbench_scenario.h"
 #include "tools/hershey.h"
