@@ -8,8 +8,11 @@
 #include "dbtool/command.h"
 #include "dbtool/database_reader.h"
 #include "dbtool/eval_update.h"
+#include "dbtool/rank_picture.h"
 #include "dbtool/remove.h"
+#include "dbtool/screenshot.h"
 #include "platform/machine.h"
+#include "recog/recog.h"
 
 namespace glyvanta::dbtool {
 
@@ -33,6 +36,18 @@ std::string pages_json(const std::vector<SheetPage>& pages, const SheetRecords& 
         out += "]}";
     }
     return out;
+}
+
+// Colour indices as four bytes a pixel in the program's palette.
+void to_rgba(const std::vector<std::uint8_t>& indices, std::vector<std::uint8_t>& pixels) {
+    pixels.resize(indices.size() * 4);
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const platform::Rgb colour = platform::vga_palette[indices[k] & 15];
+        pixels[4 * k] = colour.r;
+        pixels[4 * k + 1] = colour.g;
+        pixels[4 * k + 2] = colour.b;
+        pixels[4 * k + 3] = 255;
+    }
 }
 
 }  // namespace
@@ -114,16 +129,41 @@ const std::string& TemplatesPanel::view() {
 
 const std::uint8_t* TemplatesPanel::page(std::size_t page) {
     if (page >= pages_.size()) return nullptr;
-    const std::vector<std::uint8_t> indices = draw_sheet_page(records_, pages_[page], recognised_);
-    pixels_.resize(indices.size() * 4);
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-        const platform::Rgb colour = platform::vga_palette[indices[k] & 15];
-        pixels_[4 * k] = colour.r;
-        pixels_[4 * k + 1] = colour.g;
-        pixels_[4 * k + 2] = colour.b;
-        pixels_[4 * k + 3] = 255;
-    }
+    to_rgba(draw_sheet_page(records_, pages_[page], recognised_), pixels_);
     return pixels_.data();
+}
+
+WhyPicture why_picture(std::FILE* stream, const std::uint8_t* screen) {
+    WhyPicture why;
+    try {
+        if (!stream) throw Failure(system_error(shown_name));
+        Database database(stream, shown_name);
+        load_screenshot_pixels(screen, 4);
+        const std::optional<Drawing> drawing = capture_drawing();
+        if (!drawing)
+            throw Failure(std::string("nothing drawn in the draw area (Recognize says \"") + nothing_found_text +
+                          "\")");
+        if (database.count() == 0)
+            throw Failure(std::string("DataBase.dat holds no record (Recognize says \"") + database_empty_text + "\")");
+        const std::vector<RankedRecord> best = rank_records(database, drawing->cells);
+        const RankPicture picture = draw_rank_picture(drawing->cells, best);
+        why.width = picture.width;
+        why.height = picture.height;
+        to_rgba(picture.pixels, why.pixels);
+        for (const RankedRecord& record : best)
+            why.text += std::string(why.text.empty() ? "" : "; ") + shown_character(record.character) + ", record " +
+                        std::to_string(record.record) + ": " + std::to_string(record.score) + " %";
+    } catch (const std::exception& failure) {
+        why = WhyPicture{};
+        why.error = failure.what();
+    }
+    return why;
+}
+
+std::string why_json(const WhyPicture& why) {
+    if (!why.error.empty()) return "{\"error\": " + json_string(why.error) + "}";
+    return "{\"width\": " + std::to_string(why.width) + ", \"height\": " + std::to_string(why.height) +
+           ", \"text\": " + json_string(why.text) + "}";
 }
 
 bool templates_without(std::FILE* stream, const std::string& bytes, std::uint32_t record, std::string& kept) {

@@ -62,6 +62,24 @@ private:
     std::vector<std::uint8_t> pixels_;
 };
 
+// "Why?": the drawing in the draw area of the screen `screen` (640 × 480
+// pixels of four bytes, red, green, blue and any, as the page's screenshot
+// gives it), captured as glyvanta-db rank captures a screenshot, beside the
+// five best records of the database open in `stream` (closed here), in the
+// picture of rank --png.
+struct WhyPicture {
+    std::string error;  // why there is no picture ("nothing drawn ..."); empty when there is one
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // four bytes a pixel, as TemplatesPanel::page's
+    // What the picture shows, for a screen reader: each record with its
+    // character and score ("L, record 1: 98 %"), best first.
+    std::string text;
+};
+WhyPicture why_picture(std::FILE* stream, const std::uint8_t* screen);
+// The picture's size and text as JSON, {"width", "height", "text"}, or {"error"}.
+std::string why_json(const WhyPicture& why);
+
 // The database `bytes`, whose records `stream` (the same bytes, at its start)
 // reads, without record `record` (from 1, as the view numbers it), as
 // glyvanta-db remove writes it, into `kept`.  False when the bytes hold no

@@ -60,6 +60,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/rank_picture.cpp
   ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot.cpp
+  ${glyvanta_root}/dbtool/screenshot_pixels.cpp
   ${glyvanta_root}/dbtool/sheet.cpp
   ${glyvanta_root}/dbtool/sheet_command.cpp
   ${glyvanta_root}/dbtool/show.cpp
@@ -69,7 +70,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/whole_file.cpp)
 # The two parts of it that the web page compiles (hosts/web): the check
 # before a load, into the program's module, and the Templates panel (eval,
-# the sheet, remove's bytes), into the panel's module.
+# the sheet, remove's bytes, rank's picture), into the panel's module.
 set(GLYVANTA_DBTOOL_LOAD_CHECK_SOURCES
   ${glyvanta_root}/dbtool/command.cpp
   ${glyvanta_root}/dbtool/database_check.cpp
@@ -81,7 +82,9 @@ set(GLYVANTA_DBTOOL_PANEL_SOURCES
   ${glyvanta_root}/dbtool/eval.cpp
   ${glyvanta_root}/dbtool/eval_command.cpp
   ${glyvanta_root}/dbtool/eval_update.cpp
+  ${glyvanta_root}/dbtool/rank_picture.cpp
   ${glyvanta_root}/dbtool/remove.cpp
+  ${glyvanta_root}/dbtool/screenshot_pixels.cpp
   ${glyvanta_root}/dbtool/sheet.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
   ${glyvanta_root}/dbtool/tile.cpp

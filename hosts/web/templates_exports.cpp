@@ -13,11 +13,13 @@ namespace {
 using glyvanta::dbtool::RowResult;
 using glyvanta::dbtool::TemplatesPanel;
 
-// The module's one state, for the page's calls: the panel, and the bytes
-// that glyvanta_templates_without last gave.
+// The module's one state, for the page's calls: the panel, the bytes that
+// glyvanta_templates_without last gave, and the last "Why?" picture.
 struct PanelModule {
     TemplatesPanel panel;
     std::string kept;
+    glyvanta::dbtool::WhyPicture why;
+    std::string why_json;
 };
 PanelModule the_module;
 
@@ -63,4 +65,14 @@ const unsigned char* glyvanta_templates_without(const unsigned char* bytes, std:
 }
 
 std::size_t glyvanta_templates_length() { return the_module.kept.size(); }
+
+const char* glyvanta_templates_why(const unsigned char* screen, const unsigned char* bytes, std::size_t length) {
+    the_module.why = glyvanta::dbtool::why_picture(glyvanta::web::bytes_stream(bytes, length), screen);
+    the_module.why_json = glyvanta::dbtool::why_json(the_module.why);
+    return the_module.why_json.c_str();
+}
+
+const unsigned char* glyvanta_templates_why_pixels() {
+    return the_module.why.pixels.empty() ? nullptr : the_module.why.pixels.data();
+}
 }

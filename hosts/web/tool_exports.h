@@ -44,4 +44,13 @@ const unsigned char* glyvanta_templates_page(std::size_t page);
 // Null when the bytes hold no such record.
 const unsigned char* glyvanta_templates_without(const unsigned char* bytes, std::size_t length, std::uint32_t record);
 std::size_t glyvanta_templates_length();
+
+// "Why?" (dbtool::why_picture): the drawing on the program's screen `screen`
+// (640 × 480 pixels of four bytes, as glyvanta_web_screenshot_pixels gives
+// them) beside its five best records of the database `bytes`, as JSON:
+// {"width", "height", "text": what it shows, for a screen reader} or
+// {"error": why there is none}, valid until the next call.
+const char* glyvanta_templates_why(const unsigned char* screen, const unsigned char* bytes, std::size_t length);
+// The picture's pixels, four bytes each; null when there is none.
+const unsigned char* glyvanta_templates_why_pixels();
 }

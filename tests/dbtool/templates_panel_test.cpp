@@ -11,7 +11,10 @@
 #include "dbtool/sheet.h"
 #include "dbtool/templates_panel.h"
 #include "hosts/web/tool_exports.h"
+#include "platform/exchange.h"
 #include "platform/machine.h"
+#include "platform/platform.h"
+#include "tests/support/png_file.h"
 #include "tests/support/temp_work_dir.h"
 
 namespace glyvanta::test_support {
@@ -130,6 +133,69 @@ TEST(TemplatesPanel, ADatabaseThatCannotBeReadIsAnErrorView) {
     EXPECT_EQ(panel.read(nullptr), 0u);
     EXPECT_NE(panel.view().find("{\"error\": \"DataBase.dat: "), std::string::npos) << panel.view();
     EXPECT_EQ(panel.page(0), nullptr);
+}
+
+// The workbench's screen with an L in its draw area, as the page's
+// screenshot gives it: four bytes a pixel.
+std::vector<unsigned char> screen_with_an_l() {
+    platform::reset();
+    setfillstyle(SOLID_FILL, 7);
+    bar(81, 86, 229, 234);
+    setfillstyle(SOLID_FILL, 8);
+    bar(100, 100, 109, 119);
+    bar(100, 110, 149, 116);
+    std::vector<unsigned char> rgba;
+    const std::uint8_t* indices = platform::framebuffer();
+    for (int k = 0; k < platform::screen_width * platform::screen_height; ++k) {
+        const platform::Rgb colour = platform::vga_palette[indices[k]];
+        rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, 255});
+    }
+    return rgba;
+}
+
+TEST(TemplatesPanel, WhyIsRanksPictureOfTheScreenWithEachRecordNamed) {
+    TempWorkDir dir;
+    const std::string bytes = teaching_record('A', 1) + teaching_record('B', 2) + "L=" + std::string(300, '1') +
+                              std::string(325, '0') + "\r\n";
+    write_file("DataBase.dat", bytes);
+    const std::vector<unsigned char> screen = screen_with_an_l();
+    ASSERT_TRUE(platform::write_png("shot.png"));
+    const ToolRun rank = run_tool({"rank", "--png", "why.png", "shot.png"});
+    ASSERT_EQ(rank.status, 0) << rank.err;
+    std::vector<std::uint8_t> wanted;
+    int width = 0, height = 0;
+    ASSERT_TRUE(read_png_rgb("why.png", wanted, width, height));
+
+    platform::reset();  // the panel's module has a screen of its own
+    const std::string json = glyvanta_templates_why(screen.data(), bytes_of(bytes), bytes.size());
+    EXPECT_NE(json.find("{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height)),
+              std::string::npos)
+        << json;
+    // The text names the records in rank's order, with rank's scores.
+    std::string text;
+    for (const std::string& line : lines_of(rank.out))
+        if (line.size() > 30 && line[3] >= '1' && line[3] <= '5')
+            text += std::string(text.empty() ? "" : "; ") + line.substr(14, 1) + ", record " +
+                    std::to_string(std::stoi(line.substr(6, 6))) + ": " +
+                    std::to_string(std::stoi(line.substr(25, 5))) + " %";
+    EXPECT_NE(json.find("\"text\": \"" + text + "\"}"), std::string::npos) << json << "\n" << rank.out;
+    const unsigned char* pixels = glyvanta_templates_why_pixels();
+    ASSERT_NE(pixels, nullptr);
+    for (int k = 0; k < width * height; ++k)
+        ASSERT_EQ((std::vector<unsigned>{pixels[4 * k], pixels[4 * k + 1], pixels[4 * k + 2]}),
+                  (std::vector<unsigned>{wanted[3 * k], wanted[3 * k + 1], wanted[3 * k + 2]}))
+            << "pixel " << k % width << ", " << k / width;
+}
+
+TEST(TemplatesPanel, WhyWithNothingDrawnOrNoRecordSaysSoAsRecognizeDoes) {
+    std::vector<unsigned char> blank(4 * 640 * 480, 0);
+    const std::string bytes = three_records();
+    EXPECT_EQ(std::string(glyvanta_templates_why(blank.data(), bytes_of(bytes), bytes.size())),
+              "{\"error\": \"nothing drawn in the draw area (Recognize says \\\"Nothing found in Draw Area\\\")\"}");
+    EXPECT_EQ(glyvanta_templates_why_pixels(), nullptr);
+    const std::vector<unsigned char> screen = screen_with_an_l();
+    EXPECT_EQ(std::string(glyvanta_templates_why(screen.data(), nullptr, 0)),
+              "{\"error\": \"DataBase.dat holds no record (Recognize says \\\"Database empty\\\")\"}");
 }
 
 }  // namespace
