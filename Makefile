@@ -42,10 +42,10 @@ run: program
 # The fuzz run comes first so that the suite's own summary closes the output.
 test: test-fuzz test-asan test-web test-release
 
-test-release: build
+test-release: build node-tools
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan:
+test-asan: node-tools
 	@sh scripts/install-deps.sh run test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGLYVANTA_SANITIZE=ON $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -109,7 +109,7 @@ WEB_BUILD ?= build-web
 WEB_ENV   := NODE_PATH=/usr/share/nodejs
 WEB_TESTS := tests/web
 
-.PHONY: web web-serve web-node test-web deps-web
+.PHONY: web web-serve node-tools web-node test-web deps-web
 
 deps-web:
 	@sh scripts/install-deps.sh run web
@@ -126,10 +126,18 @@ web-serve: web
 	@echo "GLYVANTA is served on http://127.0.0.1:8000/ (Ctrl+C stops it)"
 	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 8000
 
-# puppeteer-core from the lock file, which downloads no browser.
-web-node:
+# The page's tools from the lock file (package-lock.json): eslint and
+# fake-indexeddb for the tests of the page's code, puppeteer-core (which
+# downloads no browser) for the browser tests; installed again only when the
+# lock file changes.
+node-tools: node_modules/.package-lock.json
+
+node_modules/.package-lock.json: package-lock.json
+	@sh scripts/install-deps.sh node
+	npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+
+web-node: node-tools
 	@sh scripts/install-deps.sh run web web-test
-	cd $(WEB_TESTS) && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
 
 test-web: build web web-node
 	GLYVANTA_WEB_JOBS=$(JOBS) node $(WEB_TESTS)/run.js $(abspath $(WEB_BUILD))/site $(abspath $(BUILD))

@@ -4,7 +4,8 @@
 #   scripts/install-deps.sh GROUP...
 # Each GROUP names a list scripts/deps/GROUP.txt, one package a line, `#`
 # starting a comment: run (build and run glyvanta and glyvanta-db), test,
-# bench, fuzz, deb, web (building the page), web-test (testing it).
+# bench, fuzz, deb, web (building the page), web-test (testing it), node
+# (the page's tools of the lock file).
 set -eu
 
 if [ "$#" -eq 0 ]; then
