@@ -11,7 +11,10 @@ const browser = Object.fromEntries([
   'setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'MessageChannel',
   'ResizeObserver', 'WebAssembly', 'indexedDB', 'IDBKeyRange', 'Blob', 'URL', 'ImageData', 'DOMException',
   'AbortController', 'TextDecoder', 'fetch', 'atob', 'btoa', 'createImageBitmap', 'OffscreenCanvas', 'KeyboardEvent',
+  'Worker', 'PerformanceObserver', 'MutationObserver',
 ].map((name) => [name, 'readonly']));
+// The Templates panel's worker: the browser's, with its own global scope.
+const panelWorker = { ...browser, self: 'readonly' };
 // A service worker's own.
 const worker = Object.fromEntries(['self', 'caches', 'fetch', 'Request', 'Response', 'console']
   .map((name) => [name, 'readonly']));
@@ -26,6 +29,7 @@ module.exports = [
   js.configs.recommended,
   { files: ['hosts/web/**/*.js'], languageOptions: { sourceType: 'module', globals: browser } },
   { files: ['hosts/web/sw.js'], languageOptions: { sourceType: 'script', globals: worker } },
+  { files: ['hosts/web/templates_worker.js'], languageOptions: { sourceType: 'module', globals: panelWorker } },
   { files: ['eslint.config.js', 'tests/**/*.js', 'scripts/**/*.js'],
     languageOptions: { sourceType: 'commonjs', globals: node } },
   // What the browser tests hand the page to run there.

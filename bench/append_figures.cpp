@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/scene.h"
+#include "platform/platform.h"
 #include "recog/state.h"
 #include "recog/core.h"
 #include "recog/database.h"

@@ -20,6 +20,9 @@ const char* const row_names[] = {
     "Web page at rest on the workbench, renderer's processor time",
     "Web page: second open, network off (service worker), to first frame",
     "Web page: Teach's write to the record stored (IndexedDB)",
+    "Templates panel, 32,767 records: first open to its figures",
+    "Templates panel, 32,767 records: a Teach's record stored to the figures",
+    "Templates panel, 32,767 records: its longest main-thread task",
 };
 
 std::string kib(double bytes) { return format("%.1f KiB", bytes / 1024.0); }
@@ -46,7 +49,7 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     char name[64];
     double value = 0;
     while (std::fscanf(output, "%63s %lf", name, &value) == 2) figures[name] = value;
-    if (pclose(output) != 0 || figures.size() < 11)
+    if (pclose(output) != 0 || figures.size() < 15)
         return web_rows_left_out("not measured (tests/web/bench.js failed)");
 
     std::vector<Row> rows;
@@ -72,6 +75,18 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     const double stored_ms = figures["teach_stored_ms"];
     rows.push_back(Row{row_names[7], format("%.1f ms", stored_ms), "", "",
                        "≤ 100 ms (the success message's first 100 ms)", stored_ms <= 100});
+    const double open_ms = figures["panel_open_ms"];
+    const double progress_ms = figures["panel_progress_ms"];
+    rows.push_back(Row{row_names[8], duration(open_ms / 1000.0),
+                       progress_ms >= 0 ? format("progress shown at %.0f ms", progress_ms) : "no progress shown",
+                       format("%.0f cores", figures["panel_cores"]), "≤ 2 s, with a progress sign",
+                       open_ms <= 2000 && progress_ms >= 0 && progress_ms < open_ms});
+    const double teach_ms = figures["panel_teach_ms"];
+    rows.push_back(Row{row_names[9], format("%.0f ms", teach_ms), "", "", "≤ 100 ms", teach_ms <= 100});
+    const double longest_ms = figures["panel_longest_task_ms"];
+    // The browser reports only the tasks of 50 ms or more.
+    rows.push_back(Row{row_names[10], longest_ms > 0 ? format("%.0f ms", longest_ms) : "none of 50 ms or more",
+                       "over the open and the Teach", "", "≤ 50 ms", longest_ms <= 50});
     return rows;
 #else
     (void)site;

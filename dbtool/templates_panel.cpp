@@ -2,6 +2,7 @@
 // sheet and remove, as glyvanta-db reads a database.
 #include "dbtool/templates_panel.h"
 
+#include <cstring>
 #include <exception>
 #include <sstream>
 
@@ -21,20 +22,13 @@ namespace {
 // The name the panel's reports give the database.
 constexpr char shown_name[] = "DataBase.dat";
 
-std::string pages_json(const std::vector<SheetPage>& pages, const SheetRecords& records) {
+// Each page's size and how many tiles it holds.
+std::string pages_json(const std::vector<SheetPage>& pages) {
     std::string out;
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        const SheetPage& page = pages[p];
-        out += std::string(p ? ", " : "") + "{\"width\": " + std::to_string(page.width) +
-               ", \"height\": " + std::to_string(page.height) + ", \"tiles\": [";
-        for (std::size_t t = 0; t < page.tiles.size(); ++t) {
-            const TilePlace& tile = page.tiles[t];
-            out += std::string(t ? ", " : "") + "[" + std::to_string(tile.record + 1) + ", " +
-                   std::to_string(static_cast<unsigned char>(records.character(tile.record))) + ", " +
-                   std::to_string(tile.x) + ", " + std::to_string(tile.y) + "]";
-        }
-        out += "]}";
-    }
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        out += std::string(p ? ", " : "") + "{\"width\": " + std::to_string(pages[p].width) +
+               ", \"height\": " + std::to_string(pages[p].height) +
+               ", \"records\": " + std::to_string(pages[p].tiles.size()) + "}";
     return out;
 }
 
@@ -52,22 +46,91 @@ void to_rgba(const std::vector<std::uint8_t>& indices, std::vector<std::uint8_t>
 
 }  // namespace
 
+namespace {
+
+// Whether a file ends as teaching leaves it: each record whole and right
+// after the one before, its line end the only CR in it, no byte 0x1A or
+// 0xFF in it, and nothing behind the last record.  Then what is appended to
+// the file is read as it would be alone.
+class CleanEnd {
+public:
+    void see(const TemplateRecord& record) {
+        clean_ = clean_ && record.characters == record_text_length && record.begin == end_ &&
+                 record.end - record.begin == record_length &&
+                 !std::memchr(record.text, static_cast<char>(count_end), record_text_length);
+        end_ = record.end;
+    }
+    // Records left out end it otherwise: a 0x1A stops the reader, a 0xFF the count.
+    bool ends(std::FILE* stream) const {
+        return clean_ && std::fseek(stream, 0, SEEK_END) == 0 && std::ftell(stream) == static_cast<long>(end_);
+    }
+
+private:
+    bool clean_ = true;
+    std::uint64_t end_ = 0;
+};
+
+}  // namespace
+
 std::size_t TemplatesPanel::read(std::FILE* stream) {
     error_.clear();
     json_.clear();
     TemplatePlanes fresh;
     Evaluation left_out;
     SheetRecords records;
+    CleanEnd end;
+    bool clean = false;
     try {
         if (!stream) throw Failure(system_error(shown_name));
         Database database(stream, shown_name);
-        read_templates(database, fresh, left_out, [&](const TemplateRecord& record) { records.add(record); });
+        read_templates(database, fresh, left_out, [&](const TemplateRecord& record) {
+            records.add(record);
+            end.see(record);
+        });
+        clean = end.ends(database.stream());
     } catch (const std::exception& failure) {
         error_ = failure.what();
         templates_ = TemplatePlanes{};
         evaluation_ = Evaluation{};
+        clean_ = false;
         return 0;
     }
+    return take_read(std::move(fresh), std::move(records), left_out, clean);
+}
+
+std::optional<std::size_t> TemplatesPanel::read_appended(std::FILE* tail) {
+    if (!clean_ || !viewed_ || !error_.empty() || !tail) {
+        if (tail) std::fclose(tail);
+        return std::nullopt;
+    }
+    json_.clear();
+    TemplatePlanes fresh = templates_;
+    SheetRecords records = records_;
+    TemplatePlanes alone;
+    Evaluation left_out;
+    CleanEnd end;
+    bool clean = false;
+    try {
+        Database database(tail, shown_name);
+        fresh.reserve(fresh.size() + database.count());
+        read_templates(database, alone, left_out, [&](const TemplateRecord& record) {
+            fresh.add(record.character(), record.cells());
+            records.add(record);
+            end.see(record);
+        });
+        clean = end.ends(database.stream());
+    } catch (const std::exception& failure) {
+        error_ = failure.what();
+        templates_ = TemplatePlanes{};
+        evaluation_ = Evaluation{};
+        clean_ = false;
+        return 0;
+    }
+    return take_read(std::move(fresh), std::move(records), left_out, clean);
+}
+
+std::size_t TemplatesPanel::take_read(TemplatePlanes fresh, SheetRecords records, const Evaluation& left_out,
+                                      bool clean) {
     // A read whose rows were never all compared leaves nothing to compare with.
     if (!viewed_) evaluation_ = Evaluation{};
     viewed_ = false;
@@ -83,6 +146,7 @@ std::size_t TemplatesPanel::read(std::FILE* stream) {
     evaluation_.past_count = left_out.past_count;
     templates_ = std::move(fresh);
     records_ = std::move(records);
+    clean_ = clean;
     return pending;
 }
 
@@ -123,8 +187,18 @@ const std::string& TemplatesPanel::view() {
     const std::string report = text.str();
     json_ = "{\"first_line\": " + json_string(report.substr(0, report.find('\n'))) + ", \"eval\": " + json.str() +
             ", \"tile\": [" + std::to_string(sheet_tile_width) + ", " + std::to_string(sheet_tile_height) +
-            "], \"pages\": [" + pages_json(pages_, records_) + "]}";
+            "], \"pages\": [" + pages_json(pages_) + "]}";
     return json_;
+}
+
+std::string TemplatesPanel::page_tiles(std::size_t page) const {
+    if (page >= pages_.size()) return "[]";
+    std::string out = "[";
+    for (const TilePlace& tile : pages_[page].tiles)
+        out += std::string(out.size() > 1 ? ", " : "") + "[" + std::to_string(tile.record + 1) + ", " +
+               std::to_string(static_cast<unsigned char>(records_.character(tile.record))) + ", " +
+               std::to_string(tile.x) + ", " + std::to_string(tile.y) + "]";
+    return out + "]";
 }
 
 const std::uint8_t* TemplatesPanel::page(std::size_t page) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ public:
     // after a large one.  A database that cannot be read leaves an error
     // view and no rows.
     std::size_t read(std::FILE* stream);
+    // The same for the database last read with the bytes of `tail` (open,
+    // at its start; the panel closes it) appended, as a Teach appends: only
+    // the records of the tail are read.  Nothing, and nothing read, when the
+    // last read's file did not end as teaching leaves it (each record whole,
+    // its line end the only CR, no byte 0x1A or 0xFF, nothing behind the last
+    // record), where what the tail adds depends on what stands before it:
+    // read() the whole file then.
+    std::optional<std::size_t> read_appended(std::FILE* tail);
     // Compares rows `first` … `last` - 1 with every record, and returns what they found.
     const std::vector<RowResult>& rows(std::size_t first, std::size_t last);
     // Rows `first` … first + results.size() - 1 as another panel's rows() found them.
@@ -39,10 +48,11 @@ public:
 
     // The view of what was read, once every row is compared, as one JSON object:
     //   {"first_line": eval's first line, "eval": glyvanta-db eval --json's object,
-    //    "tile": [width, height], "pages": [{"width", "height",
-    //    "tiles": [[record from 1, character code, x, y], ...]}, ...]}
+    //    "tile": [width, height], "pages": [{"width", "height", "records"}, ...]}
     // or {"error": why it could not be read}.
     const std::string& view();
+    // The tiles of page `page` of the view: [[record from 1, character code, x, y], ...].
+    std::string page_tiles(std::size_t page) const;
 
     // Page `page` of the view, its width × height pixels of four bytes (red,
     // green, blue, 255) in the program's palette, each tile framed by eval's
@@ -50,8 +60,12 @@ public:
     const std::uint8_t* page(std::size_t page);
 
 private:
+    // The records read, their evaluation and whether the file read ends as teaching leaves it.
+    std::size_t take_read(TemplatePlanes fresh, SheetRecords records, const Evaluation& left_out, bool clean);
+
     std::string error_;
     bool viewed_ = false;  // the last read's rows were all compared and viewed
+    bool clean_ = false;   // the last file read ends as teaching leaves it (read_appended)
     TemplatePlanes templates_;
     Evaluation evaluation_;
     SheetRecords records_;

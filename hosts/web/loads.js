@@ -20,7 +20,13 @@ const check = async (bytes) => {
   const at = m._malloc(Math.max(bytes.length, 1));
   try {
     m.HEAPU8.set(bytes, at);
-    return JSON.parse(m.UTF8ToString(m._glyvanta_check_load(at, bytes.length)));
+    // The check's JSON is the page's to free.
+    const json = m._glyvanta_check_load(at, bytes.length);
+    try {
+      return JSON.parse(m.UTF8ToString(json));
+    } finally {
+      m._free(json);
+    }
   } finally {
     m._free(at);
   }

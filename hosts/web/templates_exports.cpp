@@ -14,10 +14,12 @@ using glyvanta::dbtool::RowResult;
 using glyvanta::dbtool::TemplatesPanel;
 
 // The module's one state, for the page's calls: the panel, the bytes that
-// glyvanta_templates_without last gave, and the last "Why?" picture.
+// glyvanta_templates_without last gave, the tiles of the page asked for
+// last, and the last "Why?" picture.
 struct PanelModule {
     TemplatesPanel panel;
     std::string kept;
+    std::string tiles;
     glyvanta::dbtool::WhyPicture why;
     std::string why_json;
 };
@@ -30,6 +32,12 @@ extern "C" {
 std::size_t glyvanta_templates_read(const unsigned char* bytes, std::size_t length) {
     std::FILE* stream = glyvanta::web::bytes_stream(bytes, length);
     return the_module.panel.read(stream);
+}
+
+long glyvanta_templates_read_appended(const unsigned char* tail, std::size_t length) {
+    const std::optional<std::size_t> pending = the_module.panel.read_appended(
+        glyvanta::web::bytes_stream(tail, length));
+    return pending ? static_cast<long>(*pending) : -1;
 }
 
 const std::int32_t* glyvanta_templates_rows(std::size_t first, std::size_t last) {
@@ -52,6 +60,11 @@ const char* glyvanta_templates_view(const unsigned char* bytes, std::size_t leng
 }
 
 const unsigned char* glyvanta_templates_page(std::size_t page) { return the_module.panel.page(page); }
+
+const char* glyvanta_templates_page_tiles(std::size_t page) {
+    the_module.tiles = the_module.panel.page_tiles(page);
+    return the_module.tiles.c_str();
+}
 
 const unsigned char* glyvanta_templates_without(const unsigned char* bytes, std::size_t length, std::uint32_t record) {
     the_module.kept.clear();

@@ -25,6 +25,10 @@ char* glyvanta_check_load(const unsigned char* bytes, std::size_t length);
 // first time): glyvanta_templates_rows here, or in other modules and then
 // glyvanta_templates_take here.
 std::size_t glyvanta_templates_read(const unsigned char* bytes, std::size_t length);
+// The same for the database last read with the bytes `tail` appended (as a
+// Teach appends), reading the tail alone; -1, and nothing read, when the
+// last file did not end as teaching leaves it (TemplatesPanel::read_appended).
+long glyvanta_templates_read_appended(const unsigned char* tail, std::size_t length);
 // Compares rows `first` … `last` - 1; returns, for each, its best score and
 // its winner's record number (0: none), valid until the next call.
 const std::int32_t* glyvanta_templates_rows(std::size_t first, std::size_t last);
@@ -38,6 +42,8 @@ const char* glyvanta_templates_view(const unsigned char* bytes, std::size_t leng
 // Page `page` of the view, width × height pixels of four bytes (red, green,
 // blue, 255); null for no such page.
 const unsigned char* glyvanta_templates_page(std::size_t page);
+// Its tiles, as JSON (TemplatesPanel::page_tiles), valid until the next call.
+const char* glyvanta_templates_page_tiles(std::size_t page);
 
 // The database `bytes` without record `record` (from 1, as the view numbers
 // it), as glyvanta-db remove writes it; its length is glyvanta_templates_length().

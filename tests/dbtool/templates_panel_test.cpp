@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/exchange.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "tests/support/case_name.h"
 #include "tests/support/png_file.h"
 #include "tests/support/temp_work_dir.h"
 
@@ -40,10 +43,12 @@ TEST(TemplatesPanel, TheViewHoldsEvalsFirstLineAndReportAndTheSheetsTiles) {
     EXPECT_NE(view.find("\"tile\": [" + std::to_string(dbtool::sheet_tile_width) + ", " +
                         std::to_string(dbtool::sheet_tile_height) + "]"),
               std::string::npos);
+    EXPECT_NE(view.find("\"pages\": [{\"width\": "), std::string::npos) << view;
+    EXPECT_NE(view.find(", \"records\": 4}]"), std::string::npos) << view;
     // One row per character in code order: 7, then the two A's, then B.
-    EXPECT_NE(view.find("\"tiles\": [[4, 55, 2, 2], [1, 65, 2, 68], [2, 65, 64, 68], [3, 66, 2, 134]]"),
-              std::string::npos)
-        << view;
+    EXPECT_EQ(std::string(glyvanta_templates_page_tiles(0)),
+              "[[4, 55, 2, 2], [1, 65, 2, 68], [2, 65, 64, 68], [3, 66, 2, 134]]");
+    EXPECT_EQ(std::string(glyvanta_templates_page_tiles(1)), "[]");
 }
 
 TEST(TemplatesPanel, ThePageIsTheSheetInThePalette) {
@@ -114,6 +119,67 @@ TEST(TemplatesPanel, AfterATeachARemoveAndARestoreTheViewIsAFreshPanelsView) {
         EXPECT_EQ(panel.view(), fresh_view(*step));
     }
 }
+
+std::string twelve_records() {
+    std::string bytes;
+    for (int k = 0; k < 12; ++k) bytes += teaching_record("AB7"[k % 3], k % 5);
+    return bytes;
+}
+
+TEST(TemplatesPanel, ATeachsAppendReadAloneGivesTheViewOfTheWholeFile) {
+    const std::string before = twelve_records();
+    // A record as teaching appends it, then one cut short behind it.
+    for (const std::string& tail :
+         {teaching_record('B', 2), teaching_record('7', 9) + teaching_record('A', 1).substr(0, 300)}) {
+        dbtool::TemplatesPanel panel;
+        panel.rows(0, panel.read(stream_of(before)));
+        panel.view();
+        const std::optional<std::size_t> pending = panel.read_appended(stream_of(tail));
+        ASSERT_TRUE(pending.has_value());
+        EXPECT_EQ(*pending, 0u);
+        EXPECT_EQ(panel.view(), fresh_view(before + tail));
+    }
+}
+
+struct UncleanEnd {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const UncleanEnd& c, std::ostream* os) { *os << c.name; }
+
+class TemplatesPanelUncleanEnd : public ::testing::TestWithParam<UncleanEnd> {};
+
+// What a Teach appends to such a file is not read as it would be alone.
+TEST_P(TemplatesPanelUncleanEnd, ReadsTheWholeFileAgain) {
+    const std::string& before = GetParam().bytes;
+    dbtool::TemplatesPanel panel;
+    panel.rows(0, panel.read(stream_of(before)));
+    panel.view();
+    EXPECT_FALSE(panel.read_appended(stream_of(teaching_record('B', 2))).has_value());
+    panel.rows(0, panel.read(stream_of(before + teaching_record('B', 2))));
+    EXPECT_EQ(panel.view(), fresh_view(before + teaching_record('B', 2)));
+}
+
+std::vector<UncleanEnd> unclean_ends() {
+    const std::string clean = twelve_records();
+    std::string lf_alone = clean;
+    lf_alone.erase(lf_alone.size() - 2, 1);
+    std::string ff_in_a_cell = clean;
+    ff_in_a_cell[ff_in_a_cell.size() - 10] = '\xff';
+    std::string cr_in_a_cell = clean;
+    cr_in_a_cell[ff_in_a_cell.size() - 10] = '\r';
+    return {
+        {"an_end_of_text_behind_it", clean + "\x1a"},
+        {"its_last_line_end_a_line_feed_alone", lf_alone},
+        {"a_0xff_in_its_last_record", ff_in_a_cell},
+        {"a_cr_in_its_last_record", cr_in_a_cell},
+        {"its_last_record_cut_short", clean.substr(0, clean.size() - 100)},
+        {"bytes_behind_its_last_record", clean + "x"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TemplatesPanelUncleanEnd, ::testing::ValuesIn(unclean_ends()), CaseName());
 
 TEST(TemplatesPanel, RowsComparedByOtherPanelsGiveTheSameView) {
     std::string bytes;
