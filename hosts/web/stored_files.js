@@ -35,7 +35,7 @@ const completion = (transaction) => new Promise((resolve, reject) => {
   transaction.onabort = () => reject(transaction.error || new Error('the browser broke the save off'));
 });
 
-// 'files': name → { version, parts }; 'parts': [name, k] → bytes; 'page': the undo of a load.
+// 'files': name → { version, parts, appended, base }; 'parts': [name, k] → bytes; 'page': the undo of a load.
 export const openDatabase = () => new Promise((resolve, reject) => {
   const timer = setTimeout(() => reject(new Error('the browser\u2019s storage did not answer')), openPatience);
   const done = (then) => (value) => { clearTimeout(timer); then(value); };
@@ -59,6 +59,23 @@ export const storedFiles = (db) => {
     return Promise.all([value, finished]).then(([result]) => result);
   };
   return {
+    // The file as its parts, reading only those stored since `known` (what
+    // this gave before) where the file was only appended to since: the
+    // parts before the appends' own are written once, when the file is
+    // written whole (its `base` version), and stay until it is written whole
+    // again.  Gives `known` itself when the file is unchanged; null when
+    // there is no file.
+    async readParts(name, known) {
+      const transaction = db.transaction(['files', 'parts'], 'readonly');
+      const meta = await requestResult(transaction.objectStore('files').get(name));
+      if (!meta) return null;
+      if (known && meta.version === known.version) return known;
+      const fixed = meta.parts - meta.appended;
+      const kept = known && meta.base && meta.base === known.base ? Math.min(known.fixed, fixed) : 0;
+      const fresh = await requestResult(transaction.objectStore('parts').getAll(
+        IDBKeyRange.bound([name, kept], [name, Infinity])));
+      return { version: meta.version, base: meta.base, fixed, parts: [...known ? known.parts.slice(0, kept) : [], ...fresh] };
+    },
     async has(name) {
       return !!(await requestResult(db.transaction('files', 'readonly').objectStore('files').get(name)));
     },
@@ -87,7 +104,7 @@ export const storedFiles = (db) => {
         parts.put(bytes, [name, meta.parts]);
       }
       const version = newVersion();
-      files.put({ version, parts: count, appended }, name);
+      files.put({ version, parts: count, appended, base: meta.base }, name);
       return version;
     }),
     // A file written whole, in parts small enough for the browser to keep
@@ -99,7 +116,7 @@ export const storedFiles = (db) => {
         let count = 0;
         for (let at = 0; at < bytes.length || count === 0; at += partBytes)
           parts.put(bytes.slice(at, at + partBytes), [name, count++]);
-        files.put({ version, parts: count, appended: 0 }, name);
+        files.put({ version, parts: count, appended: 0, base: version }, name);
       } else {
         files.delete(name);
       }

@@ -20,6 +20,7 @@
 //   {kind: 'read', bytes} -> {kind: 'read'}, then {kind: 'rows', first, last} -> {kind: 'rows', first, rows}.
 import createGlyvantaTemplates from './glyvanta_templates.js';
 import { openDatabase, storedFiles } from './stored_files.js';
+import { joined } from './bytes.js';
 
 const ready = createGlyvantaTemplates();
 
@@ -122,11 +123,18 @@ let shown = null;        // the bytes of the last view
 let shownVersion = null; // their version as stored, when read from the store
 let pages = [];          // and the size of each of its pages
 
-// The browser's store of the page's files (stored_files.js), opened once.
+// The browser's store of the page's files (stored_files.js), opened once,
+// and DataBase.dat as last read from it: after an append only the new parts
+// are read.
 let store = null;
-const storedDatabase = async (knownVersion) => {
+let storedParts = null;
+let storedBytes = null;
+const storedDatabase = async () => {
   if (!store) store = storedFiles(await openDatabase());
-  return store.read('DataBase.dat', knownVersion);
+  const parts = await store.readParts('DataBase.dat', storedParts);
+  if (parts !== storedParts) storedBytes = parts && joined(parts.parts);
+  storedParts = parts;
+  return parts && { version: parts.version, bytes: storedBytes };
 };
 
 const work = {
@@ -135,10 +143,10 @@ const work = {
   view: async (m, { id, bytes, stored, shown: showing }) => {
     let version = null;
     if (stored) {
-      const file = await storedDatabase(showing ? shownVersion : undefined);
-      if (file && !file.bytes) return { same: true };
-      bytes = file && file.bytes;
+      const file = await storedDatabase();
       version = file && file.version;
+      if (showing && file && version === shownVersion) return { same: true };
+      bytes = file && file.bytes;
     } else if (showing && sameBytes(bytes, shown)) {
       return { same: true };
     }
