@@ -346,8 +346,7 @@ void count_left_out(std::FILE* stream, const std::string& file, std::uint64_t co
 
 void read_templates(Database& database, TemplatePlanes& templates, Evaluation& left_out,
                     const std::function<void(const TemplateRecord&)>& also) {
-    templates = TemplatePlanes{};
-    templates.reserve(database.count());
+    templates.reserve(templates.size() + database.count());
     database.read([&](std::uint64_t, const TemplateRecord& record) {
         templates.add(record.character(), record.cells());
         if (also) also(record);

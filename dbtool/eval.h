@@ -108,7 +108,7 @@ void record_winner(const TemplatePlanes& templates, std::int16_t score, std::siz
 
 class Database;
 
-// The records of `database` as recognition reads them into `templates`, and
+// The records of `database` as recognition reads them, added to `templates`, and
 // those it leaves out counted in `left_out` (behind_end_of_data,
 // past_count); `also`, when given, sees each record read.  Throws Failure
 // (dbtool/command.h) when the file cannot be read.

@@ -72,49 +72,24 @@ private:
 
 }  // namespace
 
-std::size_t TemplatesPanel::read(std::FILE* stream) {
+std::size_t TemplatesPanel::read(std::FILE* stream) { return read_onto(stream, TemplatePlanes{}, SheetRecords{}); }
+
+std::optional<std::size_t> TemplatesPanel::read_appended(std::FILE* tail) {
+    if (clean_ && viewed_ && error_.empty() && tail) return read_onto(tail, templates_, records_);
+    if (tail) std::fclose(tail);
+    return std::nullopt;
+}
+
+std::size_t TemplatesPanel::read_onto(std::FILE* stream, TemplatePlanes fresh, SheetRecords records) {
     error_.clear();
     json_.clear();
-    TemplatePlanes fresh;
     Evaluation left_out;
-    SheetRecords records;
     CleanEnd end;
     bool clean = false;
     try {
         if (!stream) throw Failure(system_error(shown_name));
         Database database(stream, shown_name);
         read_templates(database, fresh, left_out, [&](const TemplateRecord& record) {
-            records.add(record);
-            end.see(record);
-        });
-        clean = end.ends(database.stream());
-    } catch (const std::exception& failure) {
-        error_ = failure.what();
-        templates_ = TemplatePlanes{};
-        evaluation_ = Evaluation{};
-        clean_ = false;
-        return 0;
-    }
-    return take_read(std::move(fresh), std::move(records), left_out, clean);
-}
-
-std::optional<std::size_t> TemplatesPanel::read_appended(std::FILE* tail) {
-    if (!clean_ || !viewed_ || !error_.empty() || !tail) {
-        if (tail) std::fclose(tail);
-        return std::nullopt;
-    }
-    json_.clear();
-    TemplatePlanes fresh = templates_;
-    SheetRecords records = records_;
-    TemplatePlanes alone;
-    Evaluation left_out;
-    CleanEnd end;
-    bool clean = false;
-    try {
-        Database database(tail, shown_name);
-        fresh.reserve(fresh.size() + database.count());
-        read_templates(database, alone, left_out, [&](const TemplateRecord& record) {
-            fresh.add(record.character(), record.cells());
             records.add(record);
             end.see(record);
         });

@@ -60,6 +60,9 @@ public:
     const std::uint8_t* page(std::size_t page);
 
 private:
+    // Reads the stream's records after `fresh` and `records` (nothing, or the
+    // last read's, for a tail), then take_read.
+    std::size_t read_onto(std::FILE* stream, TemplatePlanes fresh, SheetRecords records);
     // The records read, their evaluation and whether the file read ends as teaching leaves it.
     std::size_t take_read(TemplatePlanes fresh, SheetRecords records, const Evaluation& left_out, bool clean);
 
