@@ -13,13 +13,13 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 WERROR     := $(if $(CI),-DGLYVANTA_WERROR=ON,)
 
-.PHONY: all deps build program run test test-release test-asan test-fuzz bench deb install format clean
+.PHONY: all deps build program run test test-release test-asan test-fuzz bench figures deb install format clean
 
 all: build
 
 # Every package any target below needs.
 deps:
-	@sh scripts/install-deps.sh run test bench fuzz deb web web-test
+	@sh scripts/install-deps.sh run test bench figures fuzz deb web web-test
 
 # The build folder with the tests (make test) or without them (make run,
 # make install): the same folder, configured each time for what comes next.
@@ -64,6 +64,15 @@ bench: web web-node
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLYVANTA_BENCH=ON -DGLYVANTA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./$(BENCH_BUILD)/bench/glyvanta_bench --web-site=$(abspath $(WEB_BUILD))/site
+
+# docs/TEACHING.md's figures: real handwritten digits taught through the
+# workbench (build/figures/Digits.dat), then measured.
+figures: build
+	@sh scripts/install-deps.sh figures
+	cmake --build $(BUILD) -j $(JOBS) --target glyvanta_handwriting glyvanta_suspects_figures
+	mkdir -p $(BUILD)/figures
+	./$(BUILD)/tools/teaching/glyvanta_handwriting $(BUILD)/figures/Digits.dat
+	for n in 1 3 5 10 20; do ./$(BUILD)/tools/teaching/glyvanta_suspects_figures --per $$n $(BUILD)/figures/Digits.dat || exit 1; done
 
 install:
 	@sh scripts/install-deps.sh run
@@ -116,9 +125,10 @@ deps-web:
 
 web: deps-web
 	cmake -S . -B $(WEB_BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_TESTS=OFF -DGLYVANTA_WINDOW=OFF $(WERROR) $(CMAKE_FLAGS)
-	cmake --build $(WEB_BUILD)/native -j $(JOBS) --target glyvanta_font_data glyvanta_web_key_table glyvanta_web_assets
+	cmake --build $(WEB_BUILD)/native -j $(JOBS) --target glyvanta_font_data glyvanta_web_key_table glyvanta_web_button_table glyvanta_web_assets
 	$(WEB_ENV) emcmake cmake -S hosts/web -B $(WEB_BUILD) -DGLYVANTA_FONT_DATA=$(abspath $(WEB_BUILD))/native/tools/font_data.cpp \
 		-DGLYVANTA_WEB_KEYS=$(abspath $(WEB_BUILD))/native/tools/web_keys.js \
+		-DGLYVANTA_WEB_BUTTONS=$(abspath $(WEB_BUILD))/native/tools/web_buttons.js \
 		-DGLYVANTA_WEB_ASSETS=$(abspath $(WEB_BUILD))/native/tools/desktop/web $(WERROR)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 

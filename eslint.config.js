@@ -11,7 +11,7 @@ const browser = Object.fromEntries([
   'setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'MessageChannel',
   'ResizeObserver', 'WebAssembly', 'indexedDB', 'IDBKeyRange', 'Blob', 'URL', 'ImageData', 'DOMException',
   'AbortController', 'TextDecoder', 'fetch', 'atob', 'btoa', 'createImageBitmap', 'OffscreenCanvas', 'KeyboardEvent',
-  'Worker', 'PerformanceObserver', 'MutationObserver',
+  'Worker', 'PerformanceObserver', 'MutationObserver', 'matchMedia',
 ].map((name) => [name, 'readonly']));
 // The Templates panel's worker: the browser's, with its own global scope.
 const panelWorker = { ...browser, self: 'readonly' };

@@ -4,6 +4,7 @@
 // the sheet frames each record's tile by it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -31,8 +32,21 @@ struct RecordEvaluation {
     std::int16_t score = 0;
     // The winner's record number, from 1; 0 when there is nothing to compare.
     std::uint32_t winner = 0;
+    // The winner's character (0 when there is nothing to compare).
+    char winner_character = 0;
 
     bool recognised() const { return answer == Answer::own_character; }
+};
+
+// What a record's nearest others are, in equal cells (0 … 625; -1 for none):
+// how many other records its character has and the best among them, and the five best
+// among those of other characters, best first, with the character of the
+// first of them.  A cell of another byte counts as the planes count it.
+struct Neighbourhood {
+    std::uint32_t own_records = 0;  // the other records of its own character
+    std::int16_t own = -1;
+    std::array<std::int16_t, 5> others{-1, -1, -1, -1, -1};
+    char nearest_other = 0;
 };
 
 struct Evaluation {
@@ -46,6 +60,10 @@ struct Evaluation {
     // behind the counted ones (a byte 0xFF ends the count early).
     std::uint64_t behind_end_of_data = 0;
     std::uint64_t past_count = 0;
+
+    // Leave-one-out only: each record's neighbourhood among the others, in
+    // file order (dbtool/suspects.h reads them).
+    std::vector<Neighbourhood> neighbourhoods;
 
     std::uint64_t left_out() const { return behind_end_of_data + past_count; }
 };
@@ -89,19 +107,25 @@ private:
 };
 
 // Leave-one-out over the templates: for each record, the winner among all the
-// others in file order, on `threads` threads (0: one for each core).
+// others in file order, and its neighbourhood, on `threads` threads (0: one
+// for each core).
 Evaluation evaluate(const TemplatePlanes& templates, unsigned threads = 0);
 
-// The same for the rows `first` … `last` - 1 alone, into those of `records`
-// (resized to every record; the other rows stay as they were).
-void evaluate_rows(const TemplatePlanes& templates, std::size_t first, std::size_t last,
-                   std::vector<RecordEvaluation>& records, unsigned threads = 0);
+// The same for the rows `first` … `last` - 1 alone, into those of
+// `evaluation`'s records and neighbourhoods (resized to every record; the
+// other rows stay as they were; the counts of answers are left alone).
+void evaluate_rows(const TemplatePlanes& templates, std::size_t first, std::size_t last, Evaluation& evaluation,
+                   unsigned threads = 0);
 
 // The evaluation's counts of answers (recognised, no_match) from its records.
 void count_answers(Evaluation& evaluation);
 
 // The score that recognition gives record `j` of `templates` when record `i` is the drawing.
 std::int16_t pair_score(const TemplatePlanes& templates, std::size_t i, std::size_t j);
+// The equal cells of records `i` and `j` as the planes count them (as the neighbourhoods count).
+int plane_equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j);
+// Record `i`'s neighbourhood among all the others, as evaluate() finds it.
+Neighbourhood neighbourhood_of(const TemplatePlanes& templates, std::size_t i);
 
 // `result`'s answer when record `winner` (from 0) of `templates` wins with `score`.
 void record_winner(const TemplatePlanes& templates, std::int16_t score, std::size_t winner, RecordEvaluation& result);
@@ -114,6 +138,11 @@ class Database;
 // (dbtool/command.h) when the file cannot be read.
 void read_templates(Database& database, TemplatePlanes& templates, Evaluation& left_out,
                     const std::function<void(const TemplateRecord&)>& also = {});
+
+// Each record of `drawings` recognised against all the records of
+// `templates`, exactly as Recognize scores a drawing: records[k] answers for
+// drawing k, its winner numbered among the templates.  glyvanta-db test.
+Evaluation recognise_drawings(const TemplatePlanes& drawings, const TemplatePlanes& templates, unsigned threads = 0);
 
 // The database `file` read as recognition reads it, its left-out records
 // counted, then evaluated.  Throws Failure (dbtool/command.h) when the file

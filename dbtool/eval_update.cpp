@@ -49,11 +49,43 @@ void compare_with_all(const TemplatePlanes& templates, std::size_t i, RecordEval
     if (best >= 0) record_winner(templates, best, winner, result);
 }
 
+// A neighbourhood without a record of `equal` cells whose character is its
+// own when `own`; false when that may change it in a way its figures cannot
+// tell (it held the best of them), and it is to be found again.
+bool leave_out(Neighbourhood& near, bool own, int equal) {
+    if (own) {
+        --near.own_records;
+        return equal < near.own;
+    }
+    return equal < near.others.back();
+}
+
+// The same with such a record added; false when where it stands in file
+// order among records of its count decides (the nearest other character),
+// which is known when it stands after all the others (`last`).
+bool take_in(Neighbourhood& near, bool own, int equal, char character, bool last) {
+    if (own) {
+        ++near.own_records;
+        near.own = std::max<std::int16_t>(near.own, static_cast<std::int16_t>(equal));
+        return true;
+    }
+    if (equal <= near.others.back()) return true;
+    if (equal == near.others.front() && !last) return false;
+    std::size_t place = near.others.size() - 1;
+    while (place > 0 && near.others[place - 1] < equal) {
+        near.others[place] = near.others[place - 1];
+        --place;
+    }
+    near.others[place] = static_cast<std::int16_t>(equal);
+    if (place == 0) near.nearest_other = character;
+    return true;
+}
+
 }  // namespace
 
 std::optional<Evaluation> evaluate_again(const TemplatePlanes& before, const Evaluation& was,
                                          const TemplatePlanes& after) {
-    if (was.records.size() != before.size()) return std::nullopt;
+    if (was.records.size() != before.size() || was.neighbourhoods.size() != before.size()) return std::nullopt;
     Evaluation evaluation;
     const std::size_t count = after.size();
     const CommonRuns runs = common_runs(before, after);
@@ -67,7 +99,8 @@ std::optional<Evaluation> evaluate_again(const TemplatePlanes& before, const Eva
     };
     const auto new_place = [&](std::size_t k) { return k < runs.start ? k : k - removed_end + added_end; };
 
-    // The records compared with every record: the new ones, and those whose winner went.
+    // The records whose winner is found again among every record: the new
+    // ones, and those whose winner went.
     std::vector<std::size_t> anew;
     std::vector<bool> is_anew(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -81,22 +114,39 @@ std::optional<Evaluation> evaluate_again(const TemplatePlanes& before, const Eva
     if (4 * anew.size() > count) return std::nullopt;
 
     evaluation.records.resize(count);
+    evaluation.neighbourhoods.resize(count);
+    std::vector<std::size_t> near_anew;  // the neighbourhoods found again
     for (std::size_t k = 0; k < count; ++k) {
         if (is_anew[k]) continue;
-        const RecordEvaluation& kept = was.records[old_place(k)];
+        const std::size_t old = old_place(k);
+        const RecordEvaluation& kept = was.records[old];
         std::int16_t best = kept.score;
         std::size_t winner = kept.winner == 0 ? 0 : new_place(kept.winner - 1);
+        Neighbourhood near = was.neighbourhoods[old];
+        bool known = true;
+        for (std::size_t j = runs.start; j < removed_end && known; ++j)
+            known = leave_out(near, before.character(j) == before.character(old), plane_equal_cells(before, old, j));
         for (std::size_t j = runs.start; j < added_end; ++j) {
             const std::int16_t score = pair_score(after, k, j);
             if (score > best || (score == best && j < winner)) {
                 best = score;
                 winner = j;
             }
+            if (known)
+                known = take_in(near, after.character(j) == after.character(k), plane_equal_cells(after, k, j),
+                                after.character(j), runs.end == 0);
         }
         evaluation.records[k] = RecordEvaluation{after.character(k)};
         record_winner(after, best, winner, evaluation.records[k]);
+        evaluation.neighbourhoods[k] = near;
+        if (!known) near_anew.push_back(k);
     }
-    for (const std::size_t k : anew) compare_with_all(after, k, evaluation.records[k]);
+    if (4 * (anew.size() + near_anew.size()) > count) return std::nullopt;
+    for (const std::size_t k : anew) {
+        compare_with_all(after, k, evaluation.records[k]);
+        evaluation.neighbourhoods[k] = neighbourhood_of(after, k);
+    }
+    for (const std::size_t k : near_anew) evaluation.neighbourhoods[k] = neighbourhood_of(after, k);
     count_answers(evaluation);
     return evaluation;
 }

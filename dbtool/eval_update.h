@@ -1,7 +1,8 @@
 // Leave-one-out again after a change to the database: only what changed is
 // compared anew.  A record taught, removed or brought back is compared with
-// every other one; every other record keeps its winner unless the change
-// took it away or brought a better one.  The result is exactly evaluate()'s.
+// every other one; every other record keeps its winner and its neighbourhood
+// unless the change took them away or brought better ones.  The result is
+// exactly evaluate()'s.
 #pragma once
 
 #include <optional>

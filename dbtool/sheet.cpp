@@ -7,6 +7,7 @@
 #include <array>
 
 #include "dbtool/command.h"
+#include "dbtool/suspects.h"
 #include "dbtool/tile.h"
 
 namespace glyvanta::dbtool {
@@ -34,9 +35,15 @@ std::uint8_t cell_code(char cell) {
 constexpr TileStyle sheet_style{2, 1};
 constexpr int gap = 2;
 
-// A frame of light green or light red.
-constexpr std::uint8_t recognised_frame = 10;
-constexpr std::uint8_t not_recognised_frame = 12;
+int frame_colour(TileMark mark) {
+    switch (mark) {
+        case TileMark::none: return -1;
+        case TileMark::recognised: return 10;
+        case TileMark::not_recognised: return 14;
+        case TileMark::suspect: return 12;
+    }
+    return -1;
+}
 
 int pitch_x() { return tile_width(sheet_style) + gap; }
 int pitch_y() { return tile_height(sheet_style) + gap; }
@@ -44,13 +51,13 @@ int row_tiles() { return (sheet_page_side - gap) / pitch_x(); }
 int page_rows() { return (sheet_page_side - gap) / pitch_y(); }
 
 void draw_sheet_tile(Picture& picture, const SheetRecords& records, const TilePlace& place,
-                     const std::vector<bool>& recognised) {
-    const int frame = recognised.empty() ? -1 : recognised[place.record] ? recognised_frame : not_recognised_frame;
+                     const std::vector<TileMark>& marks) {
+    const int frame = marks.empty() ? -1 : frame_colour(marks[place.record]);
     const auto colour = [&](std::size_t k) {
         return static_cast<std::uint8_t>(cell_colour(records.cell(place.record, k)));
     };
     draw_tile(picture, place.x, place.y, sheet_style, frame, colour,
-              {{label_character(records.character(place.record)), std::to_string(place.record + 1)}});
+              {{label_character(records.character(place.record)), std::to_string(records.number(place.record))}});
 }
 
 }  // namespace
@@ -58,7 +65,10 @@ void draw_sheet_tile(Picture& picture, const SheetRecords& records, const TilePl
 const int sheet_tile_width = tile_width(sheet_style);
 const int sheet_tile_height = tile_height(sheet_style);
 
-void SheetRecords::add(const TemplateRecord& record) {
+void SheetRecords::add(const TemplateRecord& record, std::size_t number) {
+    if (number != 0 && numbers_.empty())
+        for (std::size_t k = 0; k < characters_.size(); ++k) numbers_.push_back(k + 1);
+    if (number != 0 || !numbers_.empty()) numbers_.push_back(number != 0 ? number : characters_.size() + 1);
     characters_.push_back(record.character());
     const std::size_t first = cells_.size();
     cells_.resize(first + packed_record, 0);
@@ -100,10 +110,26 @@ std::vector<SheetPage> lay_out_sheet(const SheetRecords& records) {
 }
 
 std::vector<std::uint8_t> draw_sheet_page(const SheetRecords& records, const SheetPage& page,
-                                          const std::vector<bool>& recognised) {
+                                          const std::vector<TileMark>& marks) {
     Picture picture(page.width, page.height);
-    for (const TilePlace& place : page.tiles) draw_sheet_tile(picture, records, place, recognised);
+    for (const TilePlace& place : page.tiles) draw_sheet_tile(picture, records, place, marks);
     return picture.take();
+}
+
+std::vector<TileMark> eval_marks(const Evaluation& evaluation) {
+    std::vector<TileMark> marks;
+    for (const RecordEvaluation& record : evaluation.records)
+        marks.push_back(record.recognised() ? TileMark::recognised : TileMark::not_recognised);
+    for (const std::uint32_t n : suspects(evaluation.neighbourhoods)) marks[n - 1] = TileMark::suspect;
+    return marks;
+}
+
+std::string page_listing(const SheetRecords& records, const SheetPage& page) {
+    std::vector<std::uint32_t> numbers;
+    for (const TilePlace& place : page.tiles)
+        numbers.push_back(static_cast<std::uint32_t>(records.number(place.record)));
+    std::sort(numbers.begin(), numbers.end());
+    return records_phrase(numbers.size()) + ": " + numbers_and_ranges(numbers);
 }
 
 std::vector<std::string> sheet_page_names(const std::string& out, std::size_t pages) {

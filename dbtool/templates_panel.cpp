@@ -114,6 +114,7 @@ std::size_t TemplatesPanel::take_read(TemplatePlanes fresh, SheetRecords records
     if (!again) {
         again.emplace();
         again->records.resize(fresh.size());
+        again->neighbourhoods.resize(fresh.size());
         pending = fresh.size();
     }
     evaluation_ = std::move(*again);
@@ -129,21 +130,36 @@ const std::vector<RowResult>& TemplatesPanel::rows(std::size_t first, std::size_
     rows_.clear();
     last = std::min(last, templates_.size());
     if (first >= last) return rows_;
-    evaluate_rows(templates_, first, last, evaluation_.records, 1);
+    evaluate_rows(templates_, first, last, evaluation_, 1);
     for (std::size_t k = first; k < last; ++k) {
         const RecordEvaluation& record = evaluation_.records[k];
-        rows_.push_back(RowResult{record.score, static_cast<std::int32_t>(record.winner)});
+        const Neighbourhood& near = evaluation_.neighbourhoods[k];
+        RowResult row{record.score,
+                      static_cast<std::int32_t>(record.winner),
+                      static_cast<std::int32_t>(near.own_records),
+                      near.own,
+                      {},
+                      static_cast<unsigned char>(near.nearest_other)};
+        for (std::size_t n = 0; n < near.others.size(); ++n) row.others[n] = near.others[n];
+        rows_.push_back(row);
     }
     return rows_;
 }
 
 void TemplatesPanel::take_rows(std::size_t first, const std::vector<RowResult>& results) {
+    evaluation_.neighbourhoods.resize(templates_.size());
     for (std::size_t r = 0; r < results.size() && first + r < templates_.size(); ++r) {
+        const RowResult& row = results[r];
         RecordEvaluation& record = evaluation_.records[first + r];
         record = RecordEvaluation{templates_.character(first + r)};
-        if (results[r].winner > 0)
-            record_winner(templates_, static_cast<std::int16_t>(results[r].score),
-                          static_cast<std::size_t>(results[r].winner - 1), record);
+        if (row.winner > 0)
+            record_winner(templates_, static_cast<std::int16_t>(row.score), static_cast<std::size_t>(row.winner - 1),
+                          record);
+        Neighbourhood& near = evaluation_.neighbourhoods[first + r];
+        near.own_records = static_cast<std::uint32_t>(row.own_records);
+        near.own = static_cast<std::int16_t>(row.own);
+        for (std::size_t n = 0; n < near.others.size(); ++n) near.others[n] = static_cast<std::int16_t>(row.others[n]);
+        near.nearest_other = static_cast<char>(row.nearest_other);
     }
 }
 
@@ -153,8 +169,7 @@ const std::string& TemplatesPanel::view() {
     if (!error_.empty()) return json_ = "{\"error\": " + json_string(error_) + "}";
     viewed_ = true;
     count_answers(evaluation_);
-    recognised_.clear();
-    for (const RecordEvaluation& record : evaluation_.records) recognised_.push_back(record.recognised());
+    marks_ = eval_marks(evaluation_);
     pages_ = lay_out_sheet(records_);
     std::ostringstream text, json;
     print_evaluation(evaluation_, shown_name, false, text);
@@ -178,7 +193,7 @@ std::string TemplatesPanel::page_tiles(std::size_t page) const {
 
 const std::uint8_t* TemplatesPanel::page(std::size_t page) {
     if (page >= pages_.size()) return nullptr;
-    to_rgba(draw_sheet_page(records_, pages_[page], recognised_), pixels_);
+    to_rgba(draw_sheet_page(records_, pages_[page], marks_), pixels_);
     return pixels_.data();
 }
 

@@ -18,10 +18,16 @@
 namespace glyvanta::dbtool {
 
 // What one row's comparison found, as another panel takes it over: the best
-// score and the winner's record number from 1 (0: nothing to compare).
+// score and the winner's record number from 1 (0: nothing to compare), and
+// its neighbourhood (Neighbourhood's fields, the nearest other character as
+// its code).
 struct RowResult {
     std::int32_t score;
     std::int32_t winner;
+    std::int32_t own_records;
+    std::int32_t own;
+    std::int32_t others[5];
+    std::int32_t nearest_other;
 };
 
 class TemplatesPanel {
@@ -56,7 +62,7 @@ public:
 
     // Page `page` of the view, its width × height pixels of four bytes (red,
     // green, blue, 255) in the program's palette, each tile framed by eval's
-    // answer; null for no such page.
+    // answer and the suspects; null for no such page.
     const std::uint8_t* page(std::size_t page);
 
 private:
@@ -72,7 +78,7 @@ private:
     TemplatePlanes templates_;
     Evaluation evaluation_;
     SheetRecords records_;
-    std::vector<bool> recognised_;
+    std::vector<TileMark> marks_;
     std::vector<SheetPage> pages_;
     std::vector<RowResult> rows_;
     std::string json_;

@@ -12,6 +12,7 @@ import { consoleKey, wireKeys } from './keys.js';
 import { keyWait, wireTouch } from './touch.js';
 import { announce } from './announce.js';
 import { wireMenu } from './menu.js';
+import { wireButtons } from './buttons.js';
 import { wireLoads } from './loads.js';
 import { wireTemplates } from './templates.js';
 import { offline, keepOffline } from './offline.js';
@@ -47,6 +48,7 @@ const start = () => {
   wireKeys();
   wireTouch();
   wireMenu();
+  wireButtons();
   wireLoads();
   wireTemplates();
   $('start-again').addEventListener('click', () => location.reload());

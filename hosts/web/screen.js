@@ -48,6 +48,15 @@ const sendPointer = (kind, event, button) => {
 
 export const movePointer = (event) => sendPointer('move', event, 0);
 
+// A click of the left button at a client position (clientX, clientY), as a
+// mouse's click there hands it over: the pointer moves there, and the
+// button goes down and up.
+export const clickAt = (position) => {
+  sendPointer('move', position, 0);
+  sendPointer('press', position, 1);
+  sendPointer('release', position, 1);
+};
+
 // A pen or one finger is the left button; a second finger makes it the
 // right button until the fingers lift.
 const touches = new Map();

@@ -1,6 +1,7 @@
 // The Templates panel's module: glyvanta-db's eval, sheet and remove for the
 // page's workers, over one panel that keeps the last database read.
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace {
 
 using glyvanta::dbtool::RowResult;
 using glyvanta::dbtool::TemplatesPanel;
+
+// The 32-bit numbers of one row's result.
+constexpr std::size_t row_words = 10;
 
 // The module's one state, for the page's calls: the panel, the bytes that
 // glyvanta_templates_without last gave, the tiles of the page asked for
@@ -41,13 +45,13 @@ long glyvanta_templates_read_appended(const unsigned char* tail, std::size_t len
 }
 
 const std::int32_t* glyvanta_templates_rows(std::size_t first, std::size_t last) {
-    static_assert(sizeof(RowResult) == 2 * sizeof(std::int32_t));
+    static_assert(sizeof(RowResult) == row_words * sizeof(std::int32_t));
     return reinterpret_cast<const std::int32_t*>(the_module.panel.rows(first, last).data());
 }
 
 void glyvanta_templates_take(std::size_t first, const std::int32_t* rows, std::size_t count) {
     std::vector<RowResult> results(count);
-    for (std::size_t r = 0; r < count; ++r) results[r] = RowResult{rows[2 * r], rows[2 * r + 1]};
+    std::memcpy(results.data(), rows, count * sizeof(RowResult));
     the_module.panel.take_rows(first, results);
 }
 

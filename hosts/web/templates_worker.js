@@ -47,12 +47,14 @@ const read = (m, bytes, last) => {
   }
   return withBytes(m, bytes, (at, n) => m._glyvanta_templates_read(at, n));
 };
+// Ten 32-bit numbers for each row compared (the module's RowResult).
+const rowWords = 10;
 const rowsOf = (m, first, last) => {
   const at = m._glyvanta_templates_rows(first, last) / 4;
-  return m.HEAP32.slice(at, at + 2 * Math.max(0, last - first));
+  return m.HEAP32.slice(at, at + rowWords * Math.max(0, last - first));
 };
 const take = (m, first, rows) => withBytes(m, new Uint8Array(rows.buffer, rows.byteOffset, rows.byteLength),
-                                           (at) => m._glyvanta_templates_take(first, at, rows.length / 2));
+                                           (at) => m._glyvanta_templates_take(first, at, rows.length / rowWords));
 const bitmapOf = (m, at, width, height) =>
   createImageBitmap(new ImageData(new Uint8ClampedArray(m.HEAPU8.slice(at, at + width * height * 4).buffer),
                                   width, height));
@@ -110,7 +112,7 @@ const compareAll = async (m, bytes, rows, progress) => {
         helper.postMessage({ kind: 'rows', first, last: Math.min(rows, first + block) });
         const result = await found;
         take(m, result.first, result.rows);
-        done += result.rows.length / 2;
+        done += result.rows.length / rowWords;
         progress(done, rows);
       }
     }));

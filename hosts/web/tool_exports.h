@@ -29,8 +29,9 @@ std::size_t glyvanta_templates_read(const unsigned char* bytes, std::size_t leng
 // Teach appends), reading the tail alone; -1, and nothing read, when the
 // last file did not end as teaching leaves it (TemplatesPanel::read_appended).
 long glyvanta_templates_read_appended(const unsigned char* tail, std::size_t length);
-// Compares rows `first` … `last` - 1; returns, for each, its best score and
-// its winner's record number (0: none), valid until the next call.
+// Compares rows `first` … `last` - 1; returns, for each, ten 32-bit numbers
+// (dbtool::RowResult: its best score, its winner's record number, 0 for
+// none, and its neighbourhood), valid until the next call.
 const std::int32_t* glyvanta_templates_rows(std::size_t first, std::size_t last);
 // Takes over `count` rows from `first` on, as another module's glyvanta_templates_rows gave them.
 void glyvanta_templates_take(std::size_t first, const std::int32_t* rows, std::size_t count);

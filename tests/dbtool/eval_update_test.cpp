@@ -1,7 +1,7 @@
 // Leave-one-out again after a change: on random databases, after every kind
 // of change the panel makes (a record taught at the end, one removed, one
 // brought back where it stood, one replaced), what is compared again gives
-// exactly what comparing every pair gives.  The records are made of a few
+// exactly what comparing every pair gives, winners and neighbourhoods alike.  The records are made of a few
 // shapes with a little noise, so that equal scores, and so the first of
 // them winning, are common; some hold unreached cells and cells of other bytes.
 #include <gtest/gtest.h>
@@ -63,6 +63,16 @@ void expect_same(const dbtool::Evaluation& again, const dbtool::Evaluation& full
         EXPECT_EQ(again.records[k].winner, full.records[k].winner);
         EXPECT_EQ(again.records[k].score, full.records[k].score);
         EXPECT_EQ(again.records[k].answer, full.records[k].answer);
+    }
+    ASSERT_EQ(again.neighbourhoods.size(), full.neighbourhoods.size());
+    for (std::size_t k = 0; k < full.neighbourhoods.size(); ++k) {
+        SCOPED_TRACE("neighbourhood of record " + std::to_string(k + 1));
+        const dbtool::Neighbourhood& a = again.neighbourhoods[k];
+        const dbtool::Neighbourhood& b = full.neighbourhoods[k];
+        EXPECT_EQ(a.own_records, b.own_records);
+        EXPECT_EQ(a.own, b.own);
+        EXPECT_EQ(a.others, b.others);
+        EXPECT_EQ(a.nearest_other, b.nearest_other);
     }
     EXPECT_EQ(again.recognised, full.recognised);
     EXPECT_EQ(again.no_match, full.no_match);

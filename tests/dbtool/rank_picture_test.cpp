@@ -9,6 +9,7 @@
 
 #include "dbtool/database_reader.h"
 #include "dbtool/db_files.h"
+#include "dbtool/screenshots.h"
 #include "dbtool/rank_picture.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
@@ -41,24 +42,10 @@ std::string uniform_record(char character, char cell) {
 // some of the grid's 25 rows, so that the grid holds ink, background and
 // unreached cells.
 void write_l_screenshot(const char* path) {
-    platform::reset();
-    setfillstyle(SOLID_FILL, 7);
-    bar(81, 86, 229, 234);
-    setfillstyle(SOLID_FILL, 8);
-    bar(100, 100, 109, 119);
-    bar(100, 110, 149, 116);
-    ASSERT_TRUE(platform::write_png(path));
+    ASSERT_TRUE(write_draw_area_screenshot(path, {{100, 100, 109, 119}, {100, 110, 149, 116}}));
 }
 
-struct Picture {
-    std::vector<std::uint8_t> rgb;
-    int width = 0;
-    int height = 0;
-    Rgb at(int px, int py) const {
-        const auto k = static_cast<std::size_t>(3 * (py * width + px));
-        return {rgb[k], rgb[k + 1], rgb[k + 2]};
-    }
-};
+using Picture = RgbPicture;
 
 // Tiles are 110 pixels wide, 114 apart, the drawing's first at (4, 4); a
 // tile's grid begins 5 pixels from its left and 3 from its top, four pixels

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,10 +106,18 @@ std::string fresh_view(const std::string& bytes) {
     return panel.view();
 }
 
+// A record as teaching writes it, of cells drawn at random from `seed`.
+std::string random_record(char character, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string record{character, '='};
+    for (int k = 0; k < 625; ++k) record += random() % 3 == 0 ? '1' : '0';
+    return record + "\r\n";
+}
+
 TEST(TemplatesPanel, AfterATeachARemoveAndARestoreTheViewIsAFreshPanelsView) {
     std::string bytes;
-    for (int k = 0; k < 12; ++k) bytes += teaching_record("AB7"[k % 3], k % 5);
-    const std::string taught = bytes + teaching_record('B', 2);
+    for (unsigned k = 0; k < 200; ++k) bytes += random_record("AB7"[k % 3], k);
+    const std::string taught = bytes + random_record('B', 999);
     const std::string removed = taught.substr(0, 3 * 629) + taught.substr(4 * 629);
     dbtool::TemplatesPanel panel;
     panel.rows(0, panel.read(stream_of(bytes)));

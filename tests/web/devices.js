@@ -215,4 +215,4 @@ function register({ test, withPage, assert, journey, keep }) {
   });
 }
 
-module.exports = { register };
+module.exports = { register, devices, tap, awaitSaid };
