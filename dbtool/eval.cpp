@@ -332,15 +332,7 @@ struct Neighbours {
             n.own = std::max<std::int16_t>(n.own, static_cast<std::int16_t>(equal));
             return;
         }
-        if (equal <= n.others.back()) return;
-        // Earlier ones first among equal counts.
-        std::size_t place = n.others.size() - 1;
-        while (place > 0 && n.others[place - 1] < equal) {
-            n.others[place] = n.others[place - 1];
-            --place;
-        }
-        n.others[place] = static_cast<std::int16_t>(equal);
-        if (place == 0) n.nearest_other = c;
+        add_other_neighbour(n, equal, c);
     }
     void finish(std::size_t last) {
         for (std::size_t r = 0; r < last - first; ++r) results[first + r] = near[r];
@@ -429,6 +421,18 @@ void evaluate_rows(const TemplatePlanes& templates, std::size_t first, std::size
     for (std::size_t k = 0; k < others.size(); ++k)
         if (others[k].first >= first && others[k].first < last)
             find_winner_with_others(scan, scores, evaluation.records, k);
+}
+
+void add_other_neighbour(Neighbourhood& near, int equal, char character) {
+    if (equal <= near.others.back()) return;
+    // Earlier ones first among equal counts.
+    std::size_t place = near.others.size() - 1;
+    while (place > 0 && near.others[place - 1] < equal) {
+        near.others[place] = near.others[place - 1];
+        --place;
+    }
+    near.others[place] = static_cast<std::int16_t>(equal);
+    if (place == 0) near.nearest_other = character;
 }
 
 void count_answers(Evaluation& evaluation) {

@@ -124,6 +124,10 @@ void count_answers(Evaluation& evaluation);
 std::int16_t pair_score(const TemplatePlanes& templates, std::size_t i, std::size_t j);
 // The equal cells of records `i` and `j` as the planes count them (as the neighbourhoods count).
 int plane_equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j);
+// `near` with a record of another character and `equal` cells seen after
+// those it has seen: among its five best when it is, and the nearest other
+// character when it is the first best.
+void add_other_neighbour(Neighbourhood& near, int equal, char character);
 // Record `i`'s neighbourhood among all the others, as evaluate() finds it.
 Neighbourhood neighbourhood_of(const TemplatePlanes& templates, std::size_t i);
 

@@ -69,15 +69,8 @@ bool take_in(Neighbourhood& near, bool own, int equal, char character, bool last
         near.own = std::max<std::int16_t>(near.own, static_cast<std::int16_t>(equal));
         return true;
     }
-    if (equal <= near.others.back()) return true;
-    if (equal == near.others.front() && !last) return false;
-    std::size_t place = near.others.size() - 1;
-    while (place > 0 && near.others[place - 1] < equal) {
-        near.others[place] = near.others[place - 1];
-        --place;
-    }
-    near.others[place] = static_cast<std::int16_t>(equal);
-    if (place == 0) near.nearest_other = character;
+    if (equal > near.others.back() && equal == near.others.front() && !last) return false;
+    add_other_neighbour(near, equal, character);
     return true;
 }
 
