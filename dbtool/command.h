@@ -21,6 +21,13 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A failure after the command changed a file (the report of the change, or
+// the folder's sync, failed): one line that says what changed and what
+// failed, with status 1.
+struct ChangedButFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Standard output could not be written (a full disk, a closed pipe).
 struct OutputFailure {
     int error;
@@ -61,6 +68,9 @@ struct Command {
     // them; the last argument is FILE when it is not.  Null for a fixed count.
     bool (*is_operand)(const std::string& argument) = nullptr;
     int (*run)(const Invocation& call, std::ostream& out, std::ostream& err) = nullptr;
+    // Whether the command changes the database (remove, restore): its report
+    // then must not end the tool unseen, as a closed pipe's signal would.
+    bool changes_the_file = false;
 };
 
 // ---- text the commands share ----------------------------------------------------

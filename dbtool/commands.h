@@ -3,6 +3,8 @@
 // that defines its Command and a row of the table in commands.cpp.
 #pragma once
 
+#include <cstddef>
+#include <ostream>
 #include <span>
 
 #include "dbtool/command.h"
@@ -20,6 +22,13 @@ extern const Command test_command;
 extern const Command sheet_command;
 extern const Command remove_command;
 extern const Command restore_command;
+extern const Command backups_command;
+
+// The most frequent confusions that eval's and test's reports list.
+constexpr std::size_t confusions_listed = 10;
+
+// test's run, beside eval's report in eval_command.cpp.
+int run_test(const Invocation& call, std::ostream& out, std::ostream& err);
 
 // Every command, in the order the tool's help lists them.
 std::span<const Command* const> commands();

@@ -4,6 +4,7 @@
 #include "dbtool/db_tool.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -34,9 +35,12 @@ void print_tool_help(std::ostream& out) {
     for (const Command* command : commands()) out << format("  %-28s %s\n", command->usage, command->summary);
     out << "\n"
            "\"glyvanta-db COMMAND --help\" tells more about a command.  After \"--\" every\n"
-           "argument is an operand or FILE, also one that begins with \"-\".\n"
-           "Exit status: 0 on success, 1 when check has findings, 2 on an error (of the\n"
-           "output too), with one line on standard error.\n";
+           "argument is an operand or FILE, also one that begins with \"-\"; for remove,\n"
+           "what follows \"--\" is FILE, even when it is made of digits.\n"
+           "Exit status: 0 on success; 1 when check has findings, or when remove or\n"
+           "restore changed the file but its report or its sync to the disk failed; 2 on\n"
+           "an error (of the output too), with nothing changed.  Each failure is one line\n"
+           "on standard error.\n";
 }
 
 void print_command_help(const Command& command, std::ostream& out) {
@@ -86,12 +90,16 @@ Invocation parse(const Command& command, const std::vector<std::string>& args) {
     Invocation call;
     std::vector<std::string> operands;
     bool options_ended = false;
+    // How many operands came before "--": for a command whose operands
+    // repeat, what follows it is FILE.
+    std::size_t before_end = args.size();
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (options_ended) {
             operands.push_back(arg);
         } else if (arg == end_of_options) {
             options_ended = true;
+            before_end = operands.size();
         } else if (read_option(command, args, k, call)) {
         } else if (looks_like_option(arg)) {
             throw Failure(std::string(command.name) + ": unknown option " + arg);
@@ -100,7 +108,10 @@ Invocation parse(const Command& command, const std::vector<std::string>& args) {
         }
     }
     const std::string usage = std::string("; usage: glyvanta-db ") + command.usage;
-    const bool file_given = command.is_operand ? !operands.empty() && !command.is_operand(operands.back())
+    if (command.is_operand && operands.size() > before_end + 1)
+        throw Failure(std::string(command.name) + ": too many arguments" + usage);
+    const bool file_given = command.is_operand ? operands.size() > before_end ||
+                                                     (!operands.empty() && !command.is_operand(operands.back()))
                                                : operands.size() > command.operands;
     if (file_given) {
         call.file = operands.back();
@@ -140,6 +151,11 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         print_command_help(*command, out);
         return status_ok;
     }
+#if defined(SIGPIPE)
+    // A reader that went away makes the report fail as any failed write
+    // does, once the file has changed, instead of ending the tool.
+    if (command->changes_the_file) std::signal(SIGPIPE, SIG_IGN);
+#endif
     return command->run(parse(*command, args), out, err);
 }
 
@@ -155,6 +171,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         out.flush();
         check_output(out);
         return status;
+    } catch (const ChangedButFailed& failure) {
+        err << "glyvanta-db: " << failure.what() << '\n';
+        return status_changed;
     } catch (const Failure& failure) {
         err << "glyvanta-db: " << failure.what() << '\n';
     } catch (const OutputFailure& failure) {

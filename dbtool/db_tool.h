@@ -11,6 +11,7 @@ namespace glyvanta::dbtool {
 // Exit statuses.
 constexpr int status_ok = 0;
 constexpr int status_findings = 1;  // check: the file differs from what teaching writes
+constexpr int status_changed = 1;   // remove, restore: the file changed, but its report or its sync failed
 constexpr int status_error = 2;     // a bad command line, or a file that cannot be read
 
 // Runs the tool on its arguments (without the program name): results go to

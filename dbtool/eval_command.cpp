@@ -5,6 +5,7 @@
 // that failed.
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "dbtool/commands.h"
 #include "dbtool/database_reader.h"
@@ -17,7 +18,6 @@ namespace glyvanta::dbtool {
 
 namespace {
 
-constexpr std::size_t listed = 10;     // confusions shown
 constexpr std::size_t teach_next = 3;  // characters named to teach next
 
 struct CharacterLine {
@@ -49,7 +49,7 @@ struct Report {
     std::uint64_t records = 0;
     std::uint64_t percent = 0;
     std::map<unsigned char, CharacterLine> characters;
-    std::vector<Confusion> confusions;     // most frequent first, at most `listed`
+    std::vector<Confusion> confusions;     // most frequent first, at most `confusions_listed`
     std::vector<unsigned char> next;       // recognised least first, at most `teach_next`
     std::vector<Suspect> suspects;         // in file order (eval)
     std::vector<std::uint32_t> to_remove;  // the suspects' numbers
@@ -104,7 +104,7 @@ Report report_of(const Evaluation& evaluation, const std::string& noun) {
     // Most frequent first; equal counts in character order (the map's).
     std::stable_sort(report.confusions.begin(), report.confusions.end(),
                      [](const Confusion& a, const Confusion& b) { return a.count > b.count; });
-    if (report.confusions.size() > listed) report.confusions.resize(listed);
+    if (report.confusions.size() > confusions_listed) report.confusions.resize(confusions_listed);
     report.next = recognised_least(report.characters);
 
     report.to_remove = suspects(evaluation.neighbourhoods);
@@ -352,6 +352,8 @@ void print_test_json(const Evaluation& evaluation, const Report& report, const s
     out << "]}\n";
 }
 
+}  // namespace
+
 int run_test(const Invocation& call, std::ostream& out, std::ostream&) {
     const std::string& drawings_file = call.operands[0];
     std::vector<TemplateRecord> kept;
@@ -376,9 +378,9 @@ int run_test(const Invocation& call, std::ostream& out, std::ostream&) {
     return status_ok;
 }
 
+namespace {
+
 constexpr Option eval_options[] = {{"--json"}};
-constexpr Option test_options[] = {{"--json"},
-                                   {"--sheet", "the name of the PNG file to draw the failed drawings into"}};
 
 }  // namespace
 
@@ -390,60 +392,56 @@ void print_evaluation(const Evaluation& evaluation, const std::string& file, boo
         print_eval_text(evaluation, report, file, out);
 }
 
-extern const Command test_command{
-    .name = "test",
-    .usage = "test DRAWINGS [--json] [--sheet OUT] [FILE]",
-    .summary = "how well the records recognise new drawings",
-    .help =
-        "Recognises each record of the file DRAWINGS, a database of drawings taught\n"
-        "elsewhere (in another folder) and never taught into FILE, against all the\n"
-        "records of FILE, exactly as Recognize scores a drawing: its cells as stored,\n"
-        "zero bytes included, against each record's in file order; the first record\n"
-        "with the highest score wins, and a drawing is recognised when that score is at\n"
-        "least 60 and the winner's character is its own.  Both files are read as\n"
-        "recognition reads them.\n"
-        "\n"
-        "The first line is \"recognised as their own character: N of M drawings (P %)\",\n"
-        "P truncated.  Then: the drawings with no match, a table per character, the\n"
-        "ten most frequent confusions, the characters recognised least (teach them\n"
-        "next), and the drawings that failed, with what Recognize answers for each.\n"
-        "\n"
-        "  --json        print the same as one JSON object.\n"
-        "  --sheet OUT   also draw the drawings that failed into the PNG file OUT,\n"
-        "                as the sheet draws records, each with its number in DRAWINGS.\n",
-    .operands = 1,
-    .options = test_options,
-    .run = run_test,
-};
+namespace {
+
+std::string number(std::size_t n) { return std::to_string(n); }
+
+const std::string threshold = number(recognition_threshold);
+
+const std::string eval_help =
+    "Recognises each record against all the other records, exactly as Recognize\n"
+    "scores a drawing: its " +
+    number(cell_count) +
+    " cells as stored, zero bytes included, against each\n"
+    "other record's in file order; the score is the per cent of equal cells,\n"
+    "truncated, and the first record with the highest score wins.  A record is\n"
+    "recognised when that score is at least " +
+    threshold +
+    " and the winner's character is its\n"
+    "own (upper and lower case apart).  Records that recognition never sees\n"
+    "(behind a byte 0x1A, or past the record count that a byte 0xFF ends) are\n"
+    "left out and counted.\n"
+    "\n"
+    "The first line is \"recognised as their own character: N of M records (P %)\",\n"
+    "P truncated.  Then: the records with no match (best score below " +
+    threshold +
+    "), a table\n"
+    "per character (records, recognised, no match, the most frequent wrong\n"
+    "answer), the " +
+    number(confusions_listed) + " most frequent confusions, the " + number(teach_next) +
+    " characters recognised\n"
+    "least (teach them next), and the suspects with a remove command for them.\n"
+    "\n"
+    "A suspect is a record that looks taught under the wrong character: its\n"
+    "character has " +
+    number(suspect_fellows) + " other records or more, the " + number(Neighbourhood{}.others.size()) +
+    " records nearest it are\n"
+    "all of other characters, and the nearest of them scores at least " +
+    number(suspect_margin) +
+    " points\n"
+    "more than the nearest of its own.  sheet --eval frames the same records red.\n"
+    "Look at them before you remove them; glyvanta-db test on new drawings tells\n"
+    "whether a change helps.\n"
+    "\n"
+    "  --json   print the same as one JSON object.\n";
+
+}  // namespace
 
 extern const Command eval_command{
     .name = "eval",
     .usage = "eval [--json] [FILE]",
     .summary = "how well the records recognise each other",
-    .help =
-        "Recognises each record against all the other records, exactly as Recognize\n"
-        "scores a drawing: its 625 cells as stored, zero bytes included, against each\n"
-        "other record's in file order; the score is the per cent of equal cells,\n"
-        "truncated, and the first record with the highest score wins.  A record is\n"
-        "recognised when that score is at least 60 and the winner's character is its\n"
-        "own (upper and lower case apart).  Records that recognition never sees\n"
-        "(behind a byte 0x1A, or past the record count that a byte 0xFF ends) are\n"
-        "left out and counted.\n"
-        "\n"
-        "The first line is \"recognised as their own character: N of M records (P %)\",\n"
-        "P truncated.  Then: the records with no match (best score below 60), a table\n"
-        "per character (records, recognised, no match, the most frequent wrong\n"
-        "answer), the ten most frequent confusions, the three characters recognised\n"
-        "least (teach them next), and the suspects with a remove command for them.\n"
-        "\n"
-        "A suspect is a record that looks taught under the wrong character: its\n"
-        "character has five other records or more, the five records nearest it are\n"
-        "all of other characters, and the nearest of them scores at least 8 points\n"
-        "more than the nearest of its own.  sheet --eval frames the same records red.\n"
-        "Look at them before you remove them; glyvanta-db test on new drawings tells\n"
-        "whether a change helps.\n"
-        "\n"
-        "  --json   print the same as one JSON object.\n",
+    .help = eval_help.c_str(),
     .options = eval_options,
     .run = run_eval,
 };

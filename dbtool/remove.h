@@ -1,5 +1,5 @@
 // glyvanta-db remove and restore: taking mistaught templates back out of the
-// database, and bringing the file before the last change back.
+// database, and bringing the file before a change back.
 #pragma once
 
 #include <cstdint>
@@ -29,21 +29,24 @@ bool record_spans(std::FILE* stream, std::vector<RecordSpan>& spans);
 std::string without_records(const std::string& bytes, const std::vector<RecordSpan>& records,
                             const std::set<std::uint64_t>& numbers);
 
-// remove N… [FILE]: `operands` are record numbers and ranges ("7", "12-15"),
-// numbered as list numbers them, then perhaps the database (the last operand
-// when it is neither).  Writes the database without those records, every
-// other byte as it was and in order, through write_whole: the old file is
-// kept as FILE.bak.  Holds the lock that teaching takes for its appends while
-// it works; refuses a file that is not a regular file, a number out of range
-// and a file that changed meanwhile, changing nothing.  Reports on `out`;
-// throws std::runtime_error with the line to show on a refusal.  `meanwhile`,
-// when given, is called between the reading and the renaming (a seam for
-// tests, to change the file while remove works).
-int remove_records(const std::vector<std::string>& operands, const std::string& default_file, std::ostream& out,
+// remove N… FILE: `ranges` are record numbers and ranges ("7", "12-15"),
+// numbered as list numbers them.  Writes the database without those
+// records, every other byte as it was and in order, through replace_whole,
+// reading the file a block at a time: the old file is kept as the next
+// numbered backup (backups.h).  Holds the lock that teaching takes for its
+// appends while it works; refuses a file that is not a regular file, a
+// number out of range or one that names no bytes, and a file that changed
+// meanwhile, changing nothing: throws Failure with the line to show.  Reports
+// on `out`; once the file has changed, a failure of the report or of the
+// folder's sync throws ChangedButFailed.  `meanwhile`, when given, is called
+// between the reading and the renaming (a seam for tests, to change the file
+// while remove works).
+int remove_records(const std::vector<std::string>& ranges, const std::string& file, std::ostream& out,
                    const std::function<void()>& meanwhile = {});
 
-// restore [FILE]: FILE.bak takes FILE's place, in the same way, and FILE as
-// it was becomes the backup (so a second restore undoes the first).
+// restore FILE: the newest backup takes FILE's place, in the same way, and
+// FILE as it was becomes the next numbered backup (so a second restore
+// undoes the first).
 int restore_backup(const std::string& file, std::ostream& out);
 
 }  // namespace glyvanta::dbtool

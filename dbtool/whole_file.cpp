@@ -42,49 +42,79 @@ bool sync_file(const std::string& name) {
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file) return false;
     const bool synced = platform::sync_data(file);
+    const int error = errno;
     std::fclose(file);
+    errno = error;
     return synced;
 }
 
-// A second name for the file `target`, beside its backup: a hard link where
-// the file system has them, else a synced copy.
-std::string backup_part(const std::string& target) {
-    return fresh_name(target + ".bak", [&](const std::string& name) {
-        std::error_code error;
-        fs::create_hard_link(target, name, error);
-        if (!error) return true;
-        if (error == std::errc::file_exists) {
-            errno = EEXIST;
-            return false;
-        }
-        if (!fs::copy_file(target, name, error) || !sync_file(name)) {
-            if (error == std::errc::file_exists)
-                errno = EEXIST;
-            else
-                errno = error ? error.value() : EIO;
-            return false;
-        }
-        return true;
-    });
-}
-
-// Removes the new file again unless it has taken its place.
-class PartFile {
+// A file made on the way, taken away again unless it is kept.
+class MadeFile {
 public:
-    explicit PartFile(std::string name) : name_(std::move(name)) {}
-    ~PartFile() {
+    MadeFile() = default;
+    explicit MadeFile(std::string name) : name_(std::move(name)) {}
+    ~MadeFile() {
         if (name_.empty()) return;
-        std::error_code ignored;
-        fs::remove(name_, ignored);
+        // Tried again: a file left behind would be a backup nobody made.
+        for (int tries = 0; tries < 3; ++tries) {
+            std::error_code error;
+            fs::remove(name_, error);
+            if (!error) return;
+        }
     }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
+    MadeFile(const MadeFile&) = delete;
+    MadeFile& operator=(const MadeFile&) = delete;
     const std::string& name() const { return name_; }
-    void placed() { name_.clear(); }
+    void made(std::string name) { name_ = std::move(name); }
+    void kept() { name_.clear(); }
 
 private:
     std::string name_;
 };
+
+// The errors of a file system that has no hard links for the file.
+bool no_hard_links(const std::error_code& error) {
+    return error == std::errc::operation_not_permitted || error == std::errc::operation_not_supported ||
+           error == std::errc::too_many_links;
+}
+
+// A synced copy of `target` under the name `backup`, for a file system
+// without hard links: made under a fresh name first, so that the backup is
+// whole or not there.
+void copy_as_backup(const std::string& target, const std::string& backup, MadeFile& made) {
+    MadeFile copy(fresh_name(target, [&](const std::string& name) {
+        std::error_code error;
+        if (fs::copy_file(target, name, error)) return true;
+        errno = error == std::errc::file_exists ? EEXIST : error.value();
+        return false;
+    }));
+    if (!platform::copy_owner_and_mode(target.c_str(), copy.name().c_str()) || !sync_file(copy.name()))
+        throw Failure(system_error(backup) + "; nothing changed");
+    if (status_of(backup).type() != fs::file_type::not_found)
+        throw Failure(backup + ": already there; nothing changed, try again");
+    std::error_code error;
+    fs::rename(copy.name(), backup, error);
+    if (error) throw Failure(backup + ": " + error.message() + "; nothing changed");
+    copy.kept();
+    made.made(backup);
+}
+
+// The backup of `target` under the name `backup`, never in place of a file
+// there: a second name of the file (a hard link), or where the file system
+// has none a synced copy; its entry is brought onto the disk before the
+// file's place is taken.
+void make_backup(const std::string& target, const std::string& backup, MadeFile& made) {
+    std::error_code error;
+    fs::create_hard_link(target, backup, error);
+    if (error == std::errc::file_exists) throw Failure(backup + ": already there; nothing changed, try again");
+    if (!error)
+        made.made(backup);
+    else if (no_hard_links(error))
+        copy_as_backup(target, backup, made);
+    else
+        throw Failure(backup + ": " + error.message() + "; nothing changed");
+    if (!platform::sync_folder_of(target.c_str())) throw Failure(system_error(backup) + "; nothing changed");
+}
 
 }  // namespace
 
@@ -101,51 +131,66 @@ const char* file_kind(fs::file_type type) {
     }
 }
 
+fs::file_status status_of(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) return status;
+    if (error) throw Failure(system_error(path, error.value()));
+    return status;
+}
+
 fs::path written_file(const fs::path& path) {
     fs::path file = path;
     for (int links = 0; links < 40; ++links) {
         std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(file, error))) return file;
+        const fs::file_status status = fs::symlink_status(file, error);
+        if (status.type() == fs::file_type::not_found) return file;
+        if (error) throw Failure(system_error(file.string(), error.value()));
+        if (!fs::is_symlink(status)) return file;
         const fs::path target = fs::read_symlink(file, error);
-        if (error) return file;
+        if (error) throw Failure(system_error(file.string(), error.value()));
         file = target.is_absolute() ? target : file.parent_path() / target;
     }
     throw Failure(system_error(path.string(), ELOOP));
 }
 
-void write_whole(const std::string& path, const std::function<bool(const std::string& name)>& write,
-                 const Replacement& how) {
+Replaced replace_whole(const std::string& path, const std::function<bool(const std::string& name)>& write,
+                       const Replacement& how) {
     const std::string target = written_file(path).string();
-    std::error_code error;
-    const fs::file_status status = fs::status(target, error);
-    const bool exists = fs::exists(status);
+    const fs::file_status status = status_of(target);
+    const bool exists = status.type() != fs::file_type::not_found;
     if (status.type() == fs::file_type::character) {
         if (!write(target)) throw Failure(system_error(path, errno));
-        return;
+        return {};
     }
     if (exists && status.type() != fs::file_type::regular)
         throw Failure(path + ": " + file_kind(status.type()) +
                       ", not a regular file; glyvanta-db replaces only regular files");
 
-    PartFile part(fresh_name(target, make_empty));
-    // The new file keeps the modes of the file it replaces.
-    if (exists) fs::permissions(part.name(), status.permissions(), error);
+    MadeFile part(fresh_name(target, make_empty));
     if (!write(part.name())) throw Failure(system_error(path, errno));
+    // The new file keeps the owner, group and permissions of the file it replaces.
+    if (exists && !platform::copy_owner_and_mode(target.c_str(), part.name().c_str()))
+        throw Failure(path + ": the new file cannot keep the owner, group and permissions of the old (" +
+                      std::strerror(errno) + "); nothing changed");
     if (!sync_file(part.name())) throw Failure(system_error(path, errno));
     if (how.before_rename) how.before_rename();
-    if (how.keep_backup && exists) {
-        const std::string backup = backup_part(target);
-        fs::rename(backup, target + ".bak", error);
-        if (error) {
-            std::error_code ignored;
-            fs::remove(backup, ignored);
-            throw Failure(target + ".bak: " + error.message());
-        }
-    }
+    MadeFile backup;
+    if (exists && !how.backup.empty()) make_backup(target, how.backup, backup);
+    std::error_code error;
     fs::rename(part.name(), target, error);
     if (error) throw Failure(path + ": " + error.message());
-    part.placed();
-    if (!platform::sync_folder_of(target.c_str())) throw Failure(system_error(path, errno));
+    part.kept();
+    backup.kept();
+    Replaced replaced;
+    if (!platform::sync_folder_of(target.c_str())) replaced.folder_sync_error = errno != 0 ? errno : EIO;
+    return replaced;
+}
+
+void write_whole(const std::string& path, const std::function<bool(const std::string& name)>& write,
+                 const Replacement& how) {
+    const Replaced replaced = replace_whole(path, write, how);
+    if (replaced.folder_sync_error != 0) throw Failure(system_error(path, replaced.folder_sync_error));
 }
 
 }  // namespace glyvanta::dbtool

@@ -23,6 +23,25 @@
 
 namespace glyvanta::platform {
 
+std::size_t read_fully(std::FILE* stream, void* to, std::size_t size) {
+    std::size_t got = 0;
+    for (;;) {
+        got += std::fread(static_cast<char*>(to) + got, 1, size - got, stream);
+        if (got == size || !std::ferror(stream) || errno != EINTR) return got;
+        std::clearerr(stream);
+    }
+}
+
+bool write_fully(std::FILE* stream, const void* from, std::size_t size) {
+    std::size_t put = 0;
+    for (;;) {
+        put += std::fwrite(static_cast<const char*>(from) + put, 1, size - put, stream);
+        if (put == size) return true;
+        if (!std::ferror(stream) || errno != EINTR) return false;
+        std::clearerr(stream);
+    }
+}
+
 #if defined(_WIN32)
 
 // Windows: no advisory locks shared with other programs here, no reservation;
@@ -49,6 +68,8 @@ bool sync_folder_of(const char*) { return true; }
 
 bool names_file_of(const char*, std::FILE*) { return true; }
 
+bool copy_owner_and_mode(const char*, const char*) { return true; }
+
 #else
 
 namespace {
@@ -63,9 +84,30 @@ void rest(std::uint32_t ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The folder that holds the file `name` leads to, through its symbolic links.
 std::string folder_of(const char* name) {
-    const std::filesystem::path parent = std::filesystem::path(name).parent_path();
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::canonical(name, error);
+    if (error) file = name;
+    const std::filesystem::path parent = file.parent_path();
     return parent.empty() ? std::string(".") : parent.string();
+}
+
+// The errors of a file system that keeps no locks.  (ENOTSUP and
+// EOPNOTSUPP are one number on some systems, two on others.)
+bool locks_not_supported(int error) {
+    if (error == ENOTSUP) return true;
+    if (error == EOPNOTSUPP) return true;
+    return error == ENOSYS || error == ENOLCK;
+}
+
+// The system call `call` until a signal no longer interrupts it.
+template <typename Call>
+int uninterrupted(Call call) {
+    int result;
+    do result = call();
+    while (result != 0 && errno == EINTR);
+    return result;
 }
 
 }  // namespace
@@ -76,8 +118,13 @@ bool lock_exclusive(std::FILE* stream, std::uint32_t max_wait_ms) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         // A file system that keeps no locks: the append goes on unlocked.
-        if (errno != EWOULDBLOCK) return true;
-        if (waited >= max_wait_ms) return false;
+        // Any other error is a failure of its own.
+        if (locks_not_supported(errno)) return true;
+        if (errno != EWOULDBLOCK) return false;
+        if (waited >= max_wait_ms) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
         rest(lock_retry_ms);
     }
 }
@@ -92,10 +139,7 @@ bool file_length(std::FILE* stream, std::uint64_t& length) {
 }
 
 bool cut_back(std::FILE* stream, std::uint64_t length) {
-    int result;
-    do result = ftruncate(fileno(stream), static_cast<off_t>(length));
-    while (result != 0 && errno == EINTR);
-    return result == 0;
+    return uninterrupted([&] { return ftruncate(fileno(stream), static_cast<off_t>(length)); }) == 0;
 }
 
 Reservation reserve(std::FILE* stream, std::uint64_t end, std::uint64_t length) {
@@ -107,9 +151,9 @@ Reservation reserve(std::FILE* stream, std::uint64_t end, std::uint64_t length) 
     // The room is reserved beyond the end and the length stays: a crash
     // before the write leaves the file as it was, not with a run of zero
     // bytes.  (posix_fallocate would lengthen the file at once.)
-    int result;
-    do result = fallocate(fileno(stream), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(end), static_cast<off_t>(length));
-    while (result != 0 && errno == EINTR);
+    const int result = uninterrupted([&] {
+        return fallocate(fileno(stream), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(end), static_cast<off_t>(length));
+    });
     if (result == 0) return Reservation::reserved;
     if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return Reservation::no_room;
     return Reservation::not_supported;
@@ -128,18 +172,30 @@ bool synced(int result) { return result == 0 || errno == EINVAL || errno == ENOT
 
 bool sync_data(std::FILE* stream) {
 #if defined(__APPLE__)
-    return synced(fsync(fileno(stream)));
+    return synced(uninterrupted([&] { return fsync(fileno(stream)); }));
 #else
-    return synced(fdatasync(fileno(stream)));
+    return synced(uninterrupted([&] { return fdatasync(fileno(stream)); }));
 #endif
 }
 
 bool sync_folder_of(const char* name) {
     const int fd = open(folder_of(name).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return true;  // a folder that cannot be opened to read cannot be synced either
-    const bool ok = synced(fsync(fd));
+    // A folder that may not be opened to read cannot be synced either.
+    if (fd < 0) return errno == EACCES || errno == EPERM;
+    const bool ok = synced(uninterrupted([&] { return fsync(fd); }));
+    const int error = errno;
     close(fd);
+    errno = error;
     return ok;
+}
+
+bool copy_owner_and_mode(const char* model, const char* copy) {
+    struct stat from {
+    }, to{};
+    if (stat(model, &from) != 0 || stat(copy, &to) != 0) return false;
+    if ((from.st_uid != to.st_uid || from.st_gid != to.st_gid) && chown(copy, from.st_uid, from.st_gid) != 0)
+        return false;
+    return chmod(copy, from.st_mode & 07777) == 0;
 }
 
 bool names_file_of(const char* name, std::FILE* stream) {

@@ -5,6 +5,7 @@
 // POSIX systems do all of it; elsewhere each call does what it can and says so.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -13,11 +14,20 @@ namespace glyvanta::platform {
 // Takes an exclusive advisory lock on the stream's file, waiting for another
 // holder at most `max_wait_ms` (in the host's pauses when a host is
 // installed).  True when the lock is held, and also where the file system
-// keeps no locks; false when another holder kept it all that time.  The lock
+// keeps no locks.  False otherwise, errno saying why: EWOULDBLOCK when
+// another holder kept it all that time, or the system's error.  The lock
 // goes when the stream is closed.
 bool lock_exclusive(std::FILE* stream, std::uint32_t max_wait_ms);
 // Gives the lock back before the stream is closed.
 void unlock(std::FILE* stream);
+
+// Reads up to `size` bytes of the stream into `to`, and writes `size` bytes
+// of `from` to it, taking up again where a signal interrupted the system
+// call.  read_fully returns how many it read: fewer only at the end of the
+// file or on an error (ferror and errno say which); write_fully whether it
+// wrote them all.
+std::size_t read_fully(std::FILE* stream, void* to, std::size_t size);
+bool write_fully(std::FILE* stream, const void* from, std::size_t size);
 
 // The length of the stream's file now; false when the system cannot say.
 bool file_length(std::FILE* stream, std::uint64_t& length);
@@ -35,8 +45,16 @@ Reservation reserve(std::FILE* stream, std::uint64_t end, std::uint64_t length);
 // where the file system has nothing to sync.
 bool sync_data(std::FILE* stream);
 // Brings the folder that holds `name` onto the disk: the entry of a file just
-// created in it.  True also where folders cannot be synced.
+// created or renamed in it.  When `name` is a symbolic link, that is the
+// folder of the file the link leads to.  True also where folders cannot be
+// synced.
 bool sync_folder_of(const char* name);
+
+// Gives the file `copy` the owner, group and permissions of the file `model`
+// (a file that takes another's place keeps them).  False, errno saying why,
+// when the system does not allow it (another user's file, for anyone but
+// root).  True where files have no owners.
+bool copy_owner_and_mode(const char* model, const char* copy);
 
 // Whether `name` leads to the stream's file (the same device and file number);
 // false when it leads nowhere or to another file.  True where the system

@@ -2,6 +2,7 @@
 // palette and the background colour.
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -11,12 +12,24 @@ namespace glyvanta::platform {
 
 namespace {
 
+// libpng's errors and warnings are never printed: a failed write is the
+// caller's to report, in its own words.  The error keeps errno as the
+// failed write left it (the disk full, say) for the caller.
+void on_error(png_structp png, png_const_charp) {
+    *static_cast<volatile int*>(png_get_error_ptr(png)) = errno;
+    png_longjmp(png, 1);
+}
+void on_warning(png_structp, png_const_charp) {}
+
 // Writes a `width` × `height` picture whose pixel (x, y) shows colour(x, y).
 template <typename Colour>
 bool write_rgb_png(const char* path, int width, int height, Colour colour) {
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // Volatile: set after the setjmp below and read after its longjmp.
+    volatile int write_error = 0;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, const_cast<int*>(&write_error), on_error,
+                                              on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
@@ -27,6 +40,7 @@ bool write_rgb_png(const char* path, int width, int height, Colour colour) {
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
+        errno = write_error;
         return false;
     }
     png_init_io(png, file);

@@ -71,7 +71,7 @@ bool TextReader::refill() {
     base_ += len_;
     pos_ = 0;
     end_if_quit_asked();
-    len_ = std::fread(buffer_, 1, sizeof buffer_, stream_);
+    len_ = platform::read_fully(stream_, buffer_, sizeof buffer_);
     if (len_ < sizeof buffer_) last_chunk_ = true;  // end of file or a read error
     if (const void* stop = std::memchr(buffer_, end_of_text, len_)) {
         len_ = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - buffer_);
@@ -150,6 +150,13 @@ std::size_t stored_form(const char* text, std::size_t length, char (&stored)[2 *
     return size;
 }
 
+// Cuts the file back to `length`, trying again when the first cut-back fails:
+// a record left behind a failure notice would be taught twice by the next try.
+void cut_back_surely(std::FILE* stream, std::uint64_t length) {
+    for (int tries = 0; tries < 3; ++tries)
+        if (platform::cut_back(stream, length)) return;
+}
+
 // One try on the open stream: under the lock, the pass, the write of
 // `stored` in one piece, the sync, and on failure the cut-back.
 Appended append_once(std::FILE* stream, const char* name, const char* stored, std::size_t size, AppendPass pass,
@@ -162,18 +169,18 @@ Appended append_once(std::FILE* stream, const char* name, const char* stored, st
     // A pass that read the stream need not have reached its end; going there
     // makes the switch from reading to writing well defined.  The stream is
     // unbuffered, so the text is one write, and a crash leaves all or nothing.
-    bool written = std::fseek(stream, 0, SEEK_END) == 0 && std::fwrite(stored, 1, size, stream) == size;
+    bool written = std::fseek(stream, 0, SEEK_END) == 0 && platform::write_fully(stream, stored, size);
     if (std::fflush(stream) != 0 || std::ferror(stream)) written = false;
     if (written) written = platform::sync_data(stream) && (before > 0 || platform::sync_folder_of(name));
     if (!written) {
         if (before_cut_back) before_cut_back();
-        platform::cut_back(stream, before);
+        cut_back_surely(stream, before);
         return Appended::failed;
     }
     if (platform::names_file_of(name, stream)) return Appended::to_the_named_file;
     // The name was given to another file, or taken away, meanwhile: the text
     // leaves the file that nobody sees by that name any more.
-    platform::cut_back(stream, before);
+    cut_back_surely(stream, before);
     return Appended::taken_back;
 }
 

@@ -45,6 +45,7 @@ set(GLYVANTA_SPINE_SOURCES
 # glyvanta-db's library: its commands and their command line (dbtool/main.cpp
 # apart).
 set(GLYVANTA_DBTOOL_SOURCES
+  ${glyvanta_root}/dbtool/backups.cpp
   ${glyvanta_root}/dbtool/check.cpp
   ${glyvanta_root}/dbtool/command.cpp
   ${glyvanta_root}/dbtool/commands.cpp
@@ -67,6 +68,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/stats.cpp
   ${glyvanta_root}/dbtool/suspects.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
+  ${glyvanta_root}/dbtool/test_command.cpp
   ${glyvanta_root}/dbtool/tile.cpp
   ${glyvanta_root}/dbtool/whole_file.cpp)
 # The two parts of it that the web page compiles (hosts/web): the check
@@ -77,6 +79,7 @@ set(GLYVANTA_DBTOOL_LOAD_CHECK_SOURCES
   ${glyvanta_root}/dbtool/database_check.cpp
   ${glyvanta_root}/dbtool/load_check.cpp)
 set(GLYVANTA_DBTOOL_PANEL_SOURCES
+  ${glyvanta_root}/dbtool/backups.cpp
   ${glyvanta_root}/dbtool/command.cpp
   ${glyvanta_root}/dbtool/database_check.cpp
   ${glyvanta_root}/dbtool/database_reader.cpp

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dbtool/db_files.h"
+#include "dbtool/tool_program.h"
 #include "hosts/headless/headless_host.h"
 #include "tests/support/temp_work_dir.h"
 #include "tests/support/watchdog.h"
@@ -120,6 +121,20 @@ TEST(PngFile, ThatCannotBeWrittenWholeLeavesTheFileThereAsItWas) {
     EXPECT_EQ(read_file("grid.png").substr(1, 3), "PNG");
 }
 
+// A picture that stops short within libpng's own writes (a sheet far larger
+// than the limit) is one line too: libpng says nothing of its own.
+TEST(PngFile, ThatStopsShortIsReportedInOneLine) {
+    test_support::TempWorkDir dir;
+    std::string records;
+    for (int k = 0; k < 200; ++k) records += teaching_record(static_cast<char>('A' + k % 26), k);
+    write_file("DataBase.dat", records);
+    // Writes past 4 KiB fail.
+    const BinaryRun run = run_binary("trap '' XFSZ; ulimit -f 8;", "sheet --png sheet.png");
+    EXPECT_EQ(run.status, dbtool::status_error);
+    EXPECT_EQ(run.err, "glyvanta-db: sheet.png: File too large\n");
+    EXPECT_FALSE(std::filesystem::exists("sheet.png"));
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Memory that does not grow with the file: a mebibyte of "=" is a million
 // records, each listed, and a million findings, under a limit of 60 MB.
@@ -149,39 +164,51 @@ TEST(HugeFiles, ListAndCheckFinishUnderAMemoryLimit) {
 }
 #endif
 
-// A file that never ends is checked until the checker is stopped, each
-// finding shown as it is found.
-TEST(EndlessDatabase, CheckShowsItsFindingsAsItGoes) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execl(GLYVANTA_DB_TOOL, GLYVANTA_DB_TOOL, "check", "/dev/zero", static_cast<char*>(nullptr));
-        _exit(127);
+// A file that never ends, such as /dev/zero, is refused by every command
+// before it is read, with the reason: none runs until it is stopped.
+TEST(EndlessDatabase, IsRefusedByEveryCommandBeforeItIsRead) {
+    test_support::Watchdog watchdog;
+    test_support::TempWorkDir dir;
+    write_file("shot.png", "");
+    const std::string device_refusal =
+        "glyvanta-db: /dev/zero: a character device, not a regular file; glyvanta-db reads a database file, to "
+        "its end, twice\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"list"}, device_refusal},
+        {{"show", "1"}, device_refusal},
+        {{"stats"}, device_refusal},
+        {{"check"}, device_refusal},
+        {{"rank", "shot.png"}, device_refusal},
+        {{"eval"}, device_refusal},
+        {{"sheet", "--png", "sheet.png"}, device_refusal},
+        {{"remove", "1"},
+         "glyvanta-db: /dev/zero: a character device, not a regular file; remove rewrites only a database file\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("/dev/zero");
+        // The tool's program, ended by an alarm when it does not end by itself.
+        const Outcome run = run_tool_program(args);
+        EXPECT_EQ(run.status, dbtool::status_error) << args[0];
+        EXPECT_EQ(run.err, c.err) << args[0];
     }
-    close(fds[1]);
-    std::FILE* out = fdopen(fds[0], "r");
-    ASSERT_NE(out, nullptr);
-    std::vector<std::string> lines;
-    char line[256];
-    while (lines.size() < 4 && std::fgets(line, sizeof line, out)) lines.push_back(line);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::fclose(out);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the check of an endless file ended by itself";
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "offset 0: record 1 is 628 bytes long, not 629\n",
-                         "offset 0: record 1: its character 0x00 is not a letter or a digit\n",
-                         "offset 1: record 1: its separator is 0x00, not \"=\"; recognition counts one record fewer\n",
-                         "offset 627: record 1: its line end is 0x00, not CR LF; every record behind it is read out "
-                         "of step\n",
-                     }));
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// remove streams the file: a sparse 256 MiB (no record in it) is refused
+// under a memory limit of 60 MB, not read whole into memory.
+TEST(HugeFiles, RemoveRefusesASparseFileUnderAMemoryLimit) {
+    test_support::TempWorkDir dir;
+    write_file("sparse.dat", "");
+    std::filesystem::resize_file("sparse.dat", std::uintmax_t{1} << 28);
+    const BinaryRun run = run_binary("ulimit -v 60000;", "remove 1 sparse.dat");
+    EXPECT_EQ(run.status, dbtool::status_error);
+    EXPECT_EQ(run.err, "glyvanta-db: no record 1: sparse.dat holds no record\n");
+}
+#endif
 
 #endif
 

@@ -6,9 +6,12 @@
 // records, and a lock another program keeps.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -177,6 +180,76 @@ const RaceCase race_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Races, TwoPrograms, ::testing::ValuesIn(race_cases), test_support::CaseName());
+
+// ---- remove and restore while two programs teach ----------------------------------
+
+using TeachingBeside = ProgramState;
+
+// Two programs teach while glyvanta-db runs remove and restore, one after
+// the other, over and over: every record reported taught is whole in the
+// database or in one of its backups, and the database holds whole records.
+TEST_F(TeachingBeside, RemoveAndRestoreInALoopLoseNoRecordReportedTaught) {
+    write_bytes(database_file, six_background_records());
+    Shared<Reports> reports;
+    constexpr int appends = 150;
+    const char characters[] = {'x', 'y'};
+    std::vector<pid_t> children;
+    for (std::size_t who = 0; who < 2; ++who) {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            platform::install_host(nullptr);
+            alarm(20);  // a watchdog of its own
+            for (int n = 0; n < appends; ++n) {
+                std::FILE* stream = open_for_append(database_file);
+                if (!stream) continue;
+                reports->taught[who][n] = append_and_close(
+                    stream, database_file, (std::string{characters[who], '='} + numbered_cells(n) + "\n").c_str(),
+                    record_text_length, [](std::FILE* s) { count_records(s); });
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    int runs = 0, changes = 0;
+    for (std::size_t ended = 0; ended < children.size();) {
+        for (const char* command : {" remove 1", " restore"}) {
+            const int status = std::system(
+                ("'" + std::string(GLYVANTA_DB_TOOL) + "'" + command + " >/dev/null 2>&1").c_str());
+            ASSERT_TRUE(WIFEXITED(status)) << command;
+            ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2) << command;
+            changes += WEXITSTATUS(status) == 0;
+            ++runs;
+        }
+        ended = 0;
+        for (pid_t& pid : children) {
+            int status = 0;
+            if (pid != 0 && waitpid(pid, &status, WNOHANG) == pid) {
+                ASSERT_FALSE(WIFSIGNALED(status)) << "an appender hung";
+                pid = 0;
+            }
+            ended += pid == 0;
+        }
+    }
+    EXPECT_GT(changes, 0);
+    const std::string now = read_bytes(database_file);
+    EXPECT_EQ(now.size() % record_length, 0u) << "a record torn";
+    std::vector<std::string> files{now};
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind("DataBase.dat.~", 0) == 0) files.push_back(read_bytes(entry.path()));
+    for (std::size_t who = 0; who < 2; ++who)
+        for (int n = 0; n < appends; ++n) {
+            if (!reports->taught[who][n]) continue;
+            const std::string record = record_bytes(characters[who], numbered_cells(n));
+            const bool kept = std::any_of(files.begin(), files.end(), [&](const std::string& bytes) {
+                for (std::size_t at = bytes.find(record); at != std::string::npos; at = bytes.find(record, at + 1))
+                    if (at % record_length == 0) return true;
+                return false;
+            });
+            EXPECT_TRUE(kept) << characters[who] << " record " << n << " was reported taught and is lost";
+        }
+}
 
 // ---- the name changes hands during the count -------------------------------------
 
