@@ -13,6 +13,8 @@ const browser = Object.fromEntries([
   'AbortController', 'TextDecoder', 'fetch', 'atob', 'btoa', 'createImageBitmap', 'OffscreenCanvas', 'KeyboardEvent',
   'DataTransfer', 'DragEvent', 'File', 'Worker', 'PerformanceObserver', 'matchMedia', 'MutationObserver',
 ].map((name) => [name, 'readonly']));
+// The page's workers (the load's check, the Templates panel's): the browser's, with their own global scope.
+const pageWorker = { ...browser, self: 'readonly' };
 // A service worker's own.
 const worker = Object.fromEntries(['self', 'caches', 'fetch', 'Request', 'Response', 'console']
   .map((name) => [name, 'readonly']));
@@ -27,7 +29,8 @@ module.exports = [
   js.configs.recommended,
   { files: ['hosts/web/**/*.js'], languageOptions: { sourceType: 'module', globals: browser } },
   { files: ['hosts/web/sw.js'], languageOptions: { sourceType: 'script', globals: worker } },
-  { files: ['hosts/web/check_worker.js'], languageOptions: { globals: worker } },
+  { files: ['hosts/web/check_worker.js', 'hosts/web/templates_worker.js'],
+    languageOptions: { sourceType: 'module', globals: pageWorker } },
   { files: ['eslint.config.js', 'tests/**/*.js', 'scripts/**/*.js'],
     languageOptions: { sourceType: 'commonjs', globals: node } },
   // What the browser tests hand the page to run there.

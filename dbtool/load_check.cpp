@@ -2,9 +2,6 @@
 // the findings of glyvanta-db check.
 #include "dbtool/load_check.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "recog/database.h"
 #include "dbtool/command.h"
 #include "dbtool/database_check.h"
@@ -87,20 +84,3 @@ std::string load_check_json(const LoadCheck& check) {
 }
 
 }  // namespace glyvanta::dbtool
-
-extern "C" const char* glyvanta_check_load(const unsigned char* bytes, std::size_t length) {
-    using glyvanta::dbtool::LoadCheck;
-    static std::string json;
-    LoadCheck check;
-    std::FILE* file = std::tmpfile();
-    const bool written = file && (length == 0 || std::fwrite(bytes, 1, length, file) == length) &&
-                         std::fflush(file) == 0;
-    if (!written || !glyvanta::dbtool::check_before_loading(file, check)) {
-        check = LoadCheck{};
-        check.verdict = LoadCheck::Verdict::refuse;
-        check.reason = std::string("it could not be read: ") + std::strerror(errno);
-    }
-    if (file) std::fclose(file);
-    json = glyvanta::dbtool::load_check_json(check);
-    return json.c_str();
-}

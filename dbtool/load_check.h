@@ -42,7 +42,3 @@ bool check_before_loading(std::FILE* stream, LoadCheck& result);
 std::string load_check_json(const LoadCheck& check);
 
 }  // namespace glyvanta::dbtool
-
-// For the page: checks `length` bytes and returns the JSON above, valid until
-// the next call; a file that cannot be read is refused with the reason.
-extern "C" const char* glyvanta_check_load(const unsigned char* bytes, std::size_t length);

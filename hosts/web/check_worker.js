@@ -14,7 +14,13 @@ self.onmessage = async ({ data: bytes }) => {
     const at = m._malloc(Math.max(bytes.length, 1));
     try {
       m.HEAPU8.set(bytes, at);
-      answer = { result: JSON.parse(m.UTF8ToString(m._glyvanta_check_load(at, bytes.length))) };
+      // The check's JSON is the page's to free.
+      const json = m._glyvanta_check_load(at, bytes.length);
+      try {
+        answer = { result: JSON.parse(m.UTF8ToString(json)) };
+      } finally {
+        m._free(json);
+      }
     } finally {
       m._free(at);
     }

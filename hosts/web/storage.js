@@ -181,6 +181,13 @@ files.read = async (name) => {
   const stored = await onFiles((store_) => store_.read(name));
   return stored && stored.bytes;
 };
+// Whether the files are stored in the browser, where another part of the
+// page (the Templates panel's worker) may read them itself through store.js;
+// false while they live in this tab's memory.
+files.inBrowser = async () => {
+  await ready;
+  return !notKept;
+};
 // Runs `work(store)` (store.js's store, whose changes take the lock); the
 // program sees what it changed at its next opening of the files.
 files.change = async (work) => {

@@ -6,7 +6,11 @@
 //
 // A file is its parts, in order: a file written whole is stored in parts of
 // at most partBytes; each append is a part of its own, and every partsToJoin
-// appends since the file was written whole are joined into one part.
+// appends since the file was written whole are joined into one part.  Each
+// file records the version of its last whole write (its base): the parts
+// before its appends' own stay as they are until it is written whole again,
+// so that a reader that kept them (the Templates panel's worker) reads only
+// the parts stored since.
 //
 // The history: every load, remove, restore and undo of a load first keeps
 // the database it replaces as a numbered backup, never overwritten.  Taking
@@ -29,7 +33,7 @@ let versions = 0;
 const newVersion = () => Date.now().toString(36) + '-' + Math.random().toString(36).slice(2) + '-' + ++versions;
 
 // ---- the tables: IndexedDB ----------------------------------------------------
-// 'files': name → { version, parts, appended }; 'parts': [name, k] → bytes;
+// 'files': name → { version, parts, appended, base }; 'parts': [name, k] → bytes;
 // 'page': the page's own marks; 'backups': number → a backup;
 // 'taught': k → { at, bytes }, the records appended to DataBase.dat while
 // there are backups, numbered in order.
@@ -97,7 +101,8 @@ export const memoryTables = (seed = []) => {
   const partKey = (name, k) => name + '\u0000' + String(k).padStart(12, '0');
   for (const [name, bytes] of seed) {
     tables.get('parts').set(partKey(name, 0), bytes.slice());
-    tables.get('files').set(name, { version: newVersion(), parts: 1, appended: 0 });
+    const version = newVersion();
+    tables.get('files').set(name, { version, parts: 1, appended: 0, base: version });
   }
   const partKeys = (name, from) => [...tables.get('parts').keys()].filter((key) => key.startsWith(name + '\u0000') &&
     Number(key.slice(name.length + 1)) >= from).sort();
@@ -121,6 +126,19 @@ const readFile = async (t, name, knownVersion) => {
   return { version: meta.version, bytes: joined(await t.parts(name, 0)) };
 };
 
+// The file as its parts, reading only those stored since `known` (what this
+// gave before) where the file was only appended to since: gives `known`
+// itself when the file is unchanged; null when there is no file.
+const readParts = async (t, name, known) => {
+  const meta = await t.get('files', name);
+  if (!meta) return null;
+  if (known && meta.version === known.version) return known;
+  const fixed = meta.parts - meta.appended;
+  const kept = known && meta.base && meta.base === known.base ? Math.min(known.fixed, fixed) : 0;
+  const fresh = await t.parts(name, kept);
+  return { version: meta.version, base: meta.base, fixed, parts: [...(known ? known.parts.slice(0, kept) : []), ...fresh] };
+};
+
 // `watch`, when given: { signal, an AbortSignal that breaks the write off
 // (nothing of it is kept), progress(fraction written) }.
 const writeFile = async (t, name, bytes, watch) => {
@@ -136,7 +154,7 @@ const writeFile = async (t, name, bytes, watch) => {
     await t.put('parts', [name, count++], bytes.slice(at, at + partBytes));
     if (watch && watch.progress) watch.progress(Math.min(at + partBytes, bytes.length) / Math.max(bytes.length, 1));
   }
-  await t.put('files', name, { version, parts: count, appended: 0 });
+  await t.put('files', name, { version, parts: count, appended: 0, base: version });
   return version;
 };
 
@@ -155,7 +173,7 @@ const appendFile = async (t, name, bytes) => {
     await t.put('parts', [name, meta.parts], bytes);
   }
   const version = newVersion();
-  await t.put('files', name, { version, parts: count, appended });
+  await t.put('files', name, { version, parts: count, appended, base: meta.base });
   return version;
 };
 
@@ -224,6 +242,8 @@ export const makeStore = (tables, lock) => ({
   // null for a missing file, else { version, bytes }, bytes left out when
   // the file is still knownVersion.
   read: (name, knownVersion) => tables.run('readonly', (t) => readFile(t, name, knownVersion)),
+  // { version, base, fixed, parts }: the file as readParts gives it.
+  readParts: (name, known) => tables.run('readonly', (t) => readParts(t, name, known)),
 
   // Resolves to the file's new version.
   append: (name, bytes) => tables.run('readwrite', async (t) => {

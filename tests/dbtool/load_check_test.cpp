@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "dbtool/db_files.h"
 #include "dbtool/load_check.h"
+#include "hosts/web/tool_exports.h"
 #include "tests/support/case_name.h"
 
 namespace glyvanta::test_support {
@@ -64,7 +67,9 @@ class LoadCheckTest : public ::testing::TestWithParam<LoadCase> {};
 TEST_P(LoadCheckTest, SaysWhetherTheFileMayReplaceTheDatabase) {
     const LoadCase& c = GetParam();
     const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
-    const std::string json = glyvanta_check_load(bytes, c.bytes.size());
+    const std::unique_ptr<char, decltype(&std::free)> text(glyvanta_check_load(bytes, c.bytes.size()), &std::free);
+    ASSERT_NE(text, nullptr);
+    const std::string json = text.get();
     const char* verdicts[] = {"fine", "confirm", "refuse"};
     const std::string verdict = std::string("\"verdict\":\"") + verdicts[static_cast<int>(c.verdict)] + "\"";
     EXPECT_NE(json.find(verdict), std::string::npos) << json;

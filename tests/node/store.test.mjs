@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { IDBFactory, IDBKeyRange, IDBObjectStore } from 'fake-indexeddb';
 import { makeStore, idbTables, memoryTables, openDatabase, tabLock, oldFiles, database, partBytes, partsToJoin }
   from '../../hosts/web/store.js';
+import { joined } from '../../hosts/web/bytes.js';
 
 // One template record as teaching writes it: 629 bytes, the character, '=', ..., CR LF.
 const record = (character, fill = 0x30) => {
@@ -340,4 +341,44 @@ test('a load cancelled while it is stored keeps nothing of it, and says how far 
   await store.load(big, 'big', { progress: (fraction) => done.push(fraction) });
   assert.equal(done[done.length - 1], 1);
   assert.deepEqual(await file(store), big);
+});
+
+test('a reader that keeps the parts it read reads only those stored since an append, all after a whole write', async () => {
+  const { factory, lock } = await fresh();
+  const tables = idbTables(await openDatabase(factory), IDBKeyRange);
+  // Where each read of DataBase.dat's parts began.
+  const from = [];
+  const watched = { run: (mode, work) => tables.run(mode, (t) => work({ ...t, parts: (name, first) => {
+    if (name === database) from.push(first);
+    return t.parts(name, first);
+  } })) };
+  const store = makeStore(watched, lock);
+  let known = null;
+  // Each step, then where the reader's read began (none: the file was known as it is).
+  const read = async (what, began) => {
+    from.length = 0;
+    const parts = await store.readParts(database, known);
+    assert.deepEqual(from, began, what + ': the reads began at ' + JSON.stringify(from));
+    const stored = await store.read(database);
+    assert.deepEqual(parts && joined(parts.parts), stored && stored.bytes, what + ': the parts are not the file');
+    known = parts;
+  };
+  const whole = Uint8Array.from({ length: 2 * partBytes + 7 }, (_, k) => k % 251);
+  await store.replace(database, whole);
+  await read('written whole, in three parts', [0]);
+  await read('unchanged', []);
+  await teach(store, lock, 'A');
+  await read('an append', [3]);
+  for (let k = 1; k < partsToJoin; ++k) await teach(store, lock, 'B');
+  await read('appends joined into one part', [3]);
+  await teach(store, lock, 'C');
+  await read('an append after the join', [4]);
+  await store.remove((await store.read(database)).bytes, (bytes) => bytes.subarray(0, bytes.length - 629));
+  await read('a remove, written whole', [0]);
+  await teach(store, lock, 'D');
+  await store.restore();
+  await read('a restore, written whole', [0]);
+  await store.startOver();
+  await read('Start over', []);
+  assert.equal(known, null);
 });
