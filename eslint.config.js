@@ -11,15 +11,17 @@ const browser = Object.fromEntries([
   'setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'MessageChannel',
   'ResizeObserver', 'WebAssembly', 'indexedDB', 'IDBKeyRange', 'Blob', 'URL', 'ImageData', 'DOMException',
   'AbortController', 'TextDecoder', 'fetch', 'atob', 'btoa', 'createImageBitmap', 'OffscreenCanvas', 'KeyboardEvent',
-  'matchMedia', 'MutationObserver',
+  'DataTransfer', 'DragEvent', 'File', 'Worker', 'PerformanceObserver', 'matchMedia', 'MutationObserver',
 ].map((name) => [name, 'readonly']));
+// The page's workers (the load's check, the Templates panel's): the browser's, with their own global scope.
+const pageWorker = { ...browser, self: 'readonly' };
 // A service worker's own.
 const worker = Object.fromEntries(['self', 'caches', 'fetch', 'Request', 'Response', 'console']
   .map((name) => [name, 'readonly']));
 // Node's, for the scripts and tests.
 const node = Object.fromEntries([
   'require', 'module', 'process', 'console', '__dirname', 'Buffer', 'setTimeout', 'clearTimeout', 'setImmediate',
-  'structuredClone', 'URL', 'TextDecoder', 'performance',
+  'structuredClone', 'URL', 'TextDecoder', 'performance', 'DOMException', 'AbortController',
 ].map((name) => [name, 'readonly']));
 
 module.exports = [
@@ -27,8 +29,11 @@ module.exports = [
   js.configs.recommended,
   { files: ['hosts/web/**/*.js'], languageOptions: { sourceType: 'module', globals: browser } },
   { files: ['hosts/web/sw.js'], languageOptions: { sourceType: 'script', globals: worker } },
+  { files: ['hosts/web/check_worker.js', 'hosts/web/templates_worker.js'],
+    languageOptions: { sourceType: 'module', globals: pageWorker } },
   { files: ['eslint.config.js', 'tests/**/*.js', 'scripts/**/*.js'],
     languageOptions: { sourceType: 'commonjs', globals: node } },
   // What the browser tests hand the page to run there.
-  { files: ['tests/web/**/*.js'], languageOptions: { globals: { ...browser, glyvanta: 'readonly' } } },
+  { files: ['tests/**/*.mjs'], languageOptions: { sourceType: 'module', globals: node } },
+  { files: ['tests/web/**/*.js'], languageOptions: { globals: { ...browser, caches: 'readonly', glyvanta: 'readonly' } } },
 ];

@@ -20,9 +20,15 @@ const char* const row_names[] = {
     "Web page at rest on the workbench, renderer's processor time",
     "Web page: second open, network off (service worker), to first frame",
     "Web page: Teach's write to the record stored (IndexedDB)",
+    "Web page: a 100 MB database loaded, longest main-thread task",
+    "Templates panel, 32,767 records: first open to its figures",
+    "Templates panel, 32,767 records: a Teach's record stored to the figures",
+    "Templates panel, 32,767 records: its longest main-thread task",
 };
 
 std::string kib(double bytes) { return format("%.1f KiB", bytes / 1024.0); }
+// The longest main-thread task: the browser reports only tasks of 50 ms or more, so 0 is none of them.
+std::string longest_task(double ms) { return ms > 0 ? format("%.0f ms", ms) : std::string("none of 50 ms or more"); }
 
 }  // namespace
 
@@ -46,7 +52,7 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     char name[64];
     double value = 0;
     while (std::fscanf(output, "%63s %lf", name, &value) == 2) figures[name] = value;
-    if (pclose(output) != 0 || figures.size() < 11)
+    if (pclose(output) != 0 || figures.size() < 19)
         return web_rows_left_out("not measured (tests/web/bench.js failed)");
 
     std::vector<Row> rows;
@@ -72,6 +78,22 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     const double stored_ms = figures["teach_stored_ms"];
     rows.push_back(Row{row_names[7], format("%.1f ms", stored_ms), "", "",
                        "≤ 100 ms (the success message's first 100 ms)", stored_ms <= 100});
+    const double longest_ms = figures["large_load_longest_task_ms"];
+    rows.push_back(Row{row_names[8], longest_task(longest_ms),
+                       format("%.1f MB", figures["large_load_bytes"] / 1e6) + " in " +
+                           format("%.1f s", figures["large_load_ms"] / 1000),
+                       "", "≤ 100 ms", longest_ms <= 100});
+    const double open_ms = figures["panel_open_ms"];
+    const double progress_ms = figures["panel_progress_ms"];
+    rows.push_back(Row{row_names[9], duration(open_ms / 1000.0),
+                       progress_ms >= 0 ? format("progress shown at %.0f ms", progress_ms) : "no progress shown",
+                       format("%.0f cores", figures["panel_cores"]), "≤ 2 s, with a progress sign",
+                       open_ms <= 2000 && progress_ms >= 0 && progress_ms < open_ms});
+    const double teach_ms = figures["panel_teach_ms"];
+    rows.push_back(Row{row_names[10], format("%.0f ms", teach_ms), "", "", "≤ 100 ms", teach_ms <= 100});
+    const double panel_longest_ms = figures["panel_longest_task_ms"];
+    rows.push_back(Row{row_names[11], longest_task(panel_longest_ms), "over the open and the Teach", "", "≤ 50 ms",
+                       panel_longest_ms <= 50});
     return rows;
 #else
     (void)site;

@@ -53,7 +53,10 @@ public:
             read_record(in, record_, offsets_);
             ++result_.records;
             if (!look_for_count_end()) return false;
+            const bool was_in_step = in_step;
+            broken_ = false;
             in_step = check_record(start, in_step);
+            if (was_in_step && !broken_) ++result_.whole;
             start = record_.end;
         }
         if (std::ferror(stream_)) return false;
@@ -74,6 +77,12 @@ private:
     // A finding of the record; the byte that ends the count has a finding of its own.
     void add(std::uint64_t offset, std::string text) {
         if (offset != count_end_at_) report(offset, std::move(text));
+    }
+    // A finding that leaves the record no template: its character, separator,
+    // a cell or its line end is not what teaching writes.
+    void broken(std::uint64_t offset, std::string text) {
+        broken_ = true;
+        add(offset, std::move(text));
     }
 
     // The first byte 0xFF of the file, which ends recognition's count: once
@@ -137,10 +146,11 @@ private:
         }
         const std::uint64_t length = record_.end - start;
         const std::string name = record_name(result_.records);
-        if (got < record_text_length)
+        if (got < record_text_length) {
+            broken_ = true;
             add(start,
                 name + " is cut short: " + std::to_string(length) + " of " + std::to_string(record_length) + " bytes");
-        else if (length != record_length)
+        } else if (length != record_length)
             add(start, name + " is " + std::to_string(length) + " bytes long, not " + std::to_string(record_length));
 
         const bool full = got == record_text_length;
@@ -175,18 +185,20 @@ private:
         const std::uint64_t at = offsets_[k];
         if (k == 0) {
             if (!is_letter_or_digit(c))
-                add(at, name + ": its character " + describe_byte(c) + " is not a letter or a digit" + miscount(c, 0));
+                broken(at,
+                       name + ": its character " + describe_byte(c) + " is not a letter or a digit" + miscount(c, 0));
         } else if (k == 1) {
-            if (c != '=') add(at, name + ": its separator is " + describe_byte(c) + ", not \"=\"" + miscount(c, '='));
+            if (c != '=')
+                broken(at, name + ": its separator is " + describe_byte(c) + ", not \"=\"" + miscount(c, '='));
         } else if (k < 2 + cell_count) {
             if (is_cell(c)) return;
             const std::size_t cell = k - 2;
-            add(at, name + ", row " + std::to_string(cell / grid_size + 1) + " column " +
-                        std::to_string(cell % grid_size + 1) + ": cell " + describe_byte(c) +
-                        " is not \"0\", \"1\" or the zero byte" + miscount(c, 0));
+            broken(at, name + ", row " + std::to_string(cell / grid_size + 1) + " column " +
+                           std::to_string(cell % grid_size + 1) + ": cell " + describe_byte(c) +
+                           " is not \"0\", \"1\" or the zero byte" + miscount(c, 0));
         } else if (c != line_feed) {
-            add(at, name + ": its line end is " + describe_byte(c) +
-                        ", not CR LF; every record behind it is read out of step");
+            broken(at, name + ": its line end is " + describe_byte(c) +
+                           ", not CR LF; every record behind it is read out of step");
         } else if (offsets_[k - 1] + 1 == at) {
             add(at, name + ": its line end is LF alone, not CR LF");
         }
@@ -209,6 +221,8 @@ private:
     std::uint64_t offsets_[record_text_length] = {};
     std::uint64_t count_end_at_ = nowhere;
     std::string count_end_text_;
+    // Whether the record read last is no template (see broken).
+    bool broken_ = false;
 };
 
 }  // namespace

@@ -20,6 +20,10 @@ struct DatabaseCheck {
     // The records a reader finds before the end of the data, a last one cut
     // short included.
     std::uint64_t records = 0;
+    // The records among them that are templates, read in step: whole, their
+    // character a letter or digit, "=", every cell a cell and a line end of LF
+    // (a CR in or before it, or a length off by such CRs, is only a finding).
+    std::uint64_t whole = 0;
     // How many findings were reported.
     std::uint64_t findings = 0;
 };

@@ -44,7 +44,9 @@ void close_after_reading(std::FILE*& stream, const std::string& file, bool faile
     if (failed) throw Failure(system_error(file, error));
 }
 
-Database::Database(const std::string& file) : file_(file), stream_(open_database(file)) {
+Database::Database(const std::string& file) : Database(open_database(file), file) {}
+
+Database::Database(std::FILE* stream, const std::string& name) : file_(name), stream_(stream) {
     count_ = count_records(stream_);
     if (std::ferror(stream_) || std::fseek(stream_, 0, SEEK_SET) != 0) close_after_reading(stream_, file_, true);
 }

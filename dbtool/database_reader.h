@@ -22,6 +22,9 @@ void close_after_reading(std::FILE*& stream, const std::string& file, bool faile
 class Database {
 public:
     explicit Database(const std::string& file);
+    // The database open in `stream` (seekable, at its start), which the
+    // object closes when it goes; `name` names it in failures.
+    Database(std::FILE* stream, const std::string& name);
     ~Database() { close_stream(stream_); }
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -295,12 +295,13 @@ namespace {
 // Runs batch.see over every row of the scan on `threads` threads, a batch
 // of rows_at_once rows at a time; make_batch(first) makes a batch's tracker.
 template <typename MakeBatch>
-void compare_all(const Scan& scan, unsigned threads, MakeBatch make_batch) {
+void compare_rows(const Scan& scan, std::size_t first_row, std::size_t last_row, unsigned threads,
+                  MakeBatch make_batch) {
     using Batch = decltype(make_batch(std::size_t{0}));
     const Compare<Batch> compare = best_compare<Batch>();
-    const std::size_t count = scan.rows.size();
-    std::atomic<std::size_t> next{0};
-    run_on_threads(threads_for(threads, count, scan.templates.size()), [&] {
+    const std::size_t count = last_row;
+    std::atomic<std::size_t> next{first_row};
+    run_on_threads(threads_for(threads, last_row - first_row, scan.templates.size()), [&] {
         for (std::size_t first; (first = next.fetch_add(rows_at_once)) < count;) {
             const std::size_t last = std::min(count, first + rows_at_once);
             Batch batch = make_batch(first);
@@ -308,6 +309,11 @@ void compare_all(const Scan& scan, unsigned threads, MakeBatch make_batch) {
             batch.finish(last);
         }
     });
+}
+
+template <typename MakeBatch>
+void compare_all(const Scan& scan, unsigned threads, MakeBatch make_batch) {
+    compare_rows(scan, 0, scan.rows.size(), threads, make_batch);
 }
 
 // A batch's neighbourhoods: each row's best score among the templates of its
@@ -326,15 +332,7 @@ struct Neighbours {
             n.own = std::max<std::int16_t>(n.own, static_cast<std::int16_t>(equal));
             return;
         }
-        if (equal <= n.others.back()) return;
-        // Earlier ones first among equal counts.
-        std::size_t place = n.others.size() - 1;
-        while (place > 0 && n.others[place - 1] < equal) {
-            n.others[place] = n.others[place - 1];
-            --place;
-        }
-        n.others[place] = static_cast<std::int16_t>(equal);
-        if (place == 0) n.nearest_other = c;
+        add_other_neighbour(n, equal, c);
     }
     void finish(std::size_t last) {
         for (std::size_t r = 0; r < last - first; ++r) results[first + r] = near[r];
@@ -406,6 +404,79 @@ Evaluation recognise_drawings(const TemplatePlanes& drawings, const TemplatePlan
                         [](Evaluation&, std::size_t) { return NoNeighbours{}; });
 }
 
+void evaluate_rows(const TemplatePlanes& templates, std::size_t first, std::size_t last, Evaluation& evaluation,
+                   unsigned threads) {
+    const Scan scan{templates, templates, true};
+    const std::size_t count = templates.size();
+    evaluation.records.resize(count);
+    evaluation.neighbourhoods.resize(count);
+    for (std::size_t k = first; k < last; ++k) evaluation.records[k] = RecordEvaluation{templates.character(k)};
+    const Scores scores;
+    compare_rows(scan, first, last, threads, [&](std::size_t batch) {
+        return WinnersAndNeighbours<Neighbours>{Winners{scan, scores, evaluation.records, batch, {}},
+                                                Neighbours{scan, evaluation.neighbourhoods, batch, {}}};
+    });
+    // The rows with cells of other bytes again, exactly.
+    const auto& others = templates.others();
+    for (std::size_t k = 0; k < others.size(); ++k)
+        if (others[k].first >= first && others[k].first < last)
+            find_winner_with_others(scan, scores, evaluation.records, k);
+}
+
+void add_other_neighbour(Neighbourhood& near, int equal, char character) {
+    if (equal <= near.others.back()) return;
+    // Earlier ones first among equal counts.
+    std::size_t place = near.others.size() - 1;
+    while (place > 0 && near.others[place - 1] < equal) {
+        near.others[place] = near.others[place - 1];
+        --place;
+    }
+    near.others[place] = static_cast<std::int16_t>(equal);
+    if (place == 0) near.nearest_other = character;
+}
+
+void count_answers(Evaluation& evaluation) {
+    evaluation.recognised = 0;
+    evaluation.no_match = 0;
+    for (const RecordEvaluation& record : evaluation.records) {
+        evaluation.recognised += record.answer == Answer::own_character;
+        evaluation.no_match += record.answer == Answer::no_match;
+    }
+}
+
+int plane_equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j) {
+    return equal_cells(Scan{templates, templates, true}, i, j);
+}
+
+std::int16_t pair_score(const TemplatePlanes& templates, std::size_t i, std::size_t j) {
+    const Scan scan{templates, templates, true};
+    int equal = equal_cells(scan, i, j);
+    if (const std::string* a = templates.other_cells(i))
+        if (const std::string* b = templates.other_cells(j)) equal -= unequal_other_cells(scan, i, *a, j, *b);
+    return match_percentage(equal);
+}
+
+void record_winner(const TemplatePlanes& templates, std::int16_t score, std::size_t winner, RecordEvaluation& result) {
+    const Best best{score, winner, 0};
+    record_answer(Scan{templates, templates, true}, best, result);
+}
+
+Neighbourhood neighbourhood_of(const TemplatePlanes& templates, std::size_t i) {
+    const Scan scan{templates, templates, true};
+    std::vector<Neighbourhood> result(i + 1);
+    Neighbours near{scan, result, i, {}};
+    for (std::size_t j = 0; j < templates.size(); ++j)
+        if (j != i) near.see(0, j, equal_cells(scan, i, j));
+    near.finish(i + 1);
+    return result[i];
+}
+
+const std::string* TemplatePlanes::other_cells(std::size_t k) const {
+    const auto at = std::lower_bound(others_.begin(), others_.end(), k,
+                                     [](const auto& entry, std::size_t n) { return entry.first < n; });
+    return at != others_.end() && at->first == k ? &at->second : nullptr;
+}
+
 // ---- the database -------------------------------------------------------------------
 
 namespace {
@@ -433,17 +504,23 @@ void count_left_out(std::FILE* stream, const std::string& file, std::uint64_t co
 
 }  // namespace
 
+void read_templates(Database& database, TemplatePlanes& templates, Evaluation& left_out,
+                    const std::function<void(const TemplateRecord&)>& also) {
+    templates.reserve(templates.size() + database.count());
+    database.read([&](std::uint64_t, const TemplateRecord& record) {
+        templates.add(record.character(), record.cells());
+        if (also) also(record);
+        return true;
+    });
+    count_left_out(database.stream(), database.file(), database.count(), left_out);
+}
+
 Evaluation evaluate_file(const std::string& file, unsigned threads) {
     TemplatePlanes templates;
     Evaluation left_out;
     {
         Database database(file);
-        templates.reserve(database.count());
-        database.read([&](std::uint64_t, const TemplateRecord& record) {
-            templates.add(record.character(), record.cells());
-            return true;
-        });
-        count_left_out(database.stream(), file, database.count(), left_out);
+        read_templates(database, templates, left_out);
     }
     Evaluation evaluation = evaluate(templates, threads);
     evaluation.past_count = left_out.past_count;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <utility>
 #include <string>
@@ -96,6 +97,8 @@ public:
 
     // The records with cells of other bytes, in file order, each with its 625 cells.
     const std::vector<std::pair<std::size_t, std::string>>& others() const { return others_; }
+    // Record k's 625 cells when it holds cells of other bytes; null otherwise.
+    const std::string* other_cells(std::size_t k) const;
 
 private:
     std::vector<std::uint64_t> words_;
@@ -107,6 +110,38 @@ private:
 // others in file order, and its neighbourhood, on `threads` threads (0: one
 // for each core).
 Evaluation evaluate(const TemplatePlanes& templates, unsigned threads = 0);
+
+// The same for the rows `first` … `last` - 1 alone, into those of
+// `evaluation`'s records and neighbourhoods (resized to every record; the
+// other rows stay as they were; the counts of answers are left alone).
+void evaluate_rows(const TemplatePlanes& templates, std::size_t first, std::size_t last, Evaluation& evaluation,
+                   unsigned threads = 0);
+
+// The evaluation's counts of answers (recognised, no_match) from its records.
+void count_answers(Evaluation& evaluation);
+
+// The score that recognition gives record `j` of `templates` when record `i` is the drawing.
+std::int16_t pair_score(const TemplatePlanes& templates, std::size_t i, std::size_t j);
+// The equal cells of records `i` and `j` as the planes count them (as the neighbourhoods count).
+int plane_equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j);
+// `near` with a record of another character and `equal` cells seen after
+// those it has seen: among its five best when it is, and the nearest other
+// character when it is the first best.
+void add_other_neighbour(Neighbourhood& near, int equal, char character);
+// Record `i`'s neighbourhood among all the others, as evaluate() finds it.
+Neighbourhood neighbourhood_of(const TemplatePlanes& templates, std::size_t i);
+
+// `result`'s answer when record `winner` (from 0) of `templates` wins with `score`.
+void record_winner(const TemplatePlanes& templates, std::int16_t score, std::size_t winner, RecordEvaluation& result);
+
+class Database;
+
+// The records of `database` as recognition reads them, added to `templates`, and
+// those it leaves out counted in `left_out` (behind_end_of_data,
+// past_count); `also`, when given, sees each record read.  Throws Failure
+// (dbtool/command.h) when the file cannot be read.
+void read_templates(Database& database, TemplatePlanes& templates, Evaluation& left_out,
+                    const std::function<void(const TemplateRecord&)>& also = {});
 
 // Each record of `drawings` recognised against all the records of
 // `templates`, exactly as Recognize scores a drawing: records[k] answers for

@@ -2,9 +2,6 @@
 // the findings of glyvanta-db check.
 #include "dbtool/load_check.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "recog/database.h"
 #include "dbtool/command.h"
 #include "dbtool/database_check.h"
@@ -34,19 +31,6 @@ bool first_hiding_byte(std::FILE* stream, std::int64_t& offset, unsigned char& b
     }
 }
 
-// The records of the file that a reader finds whole.
-bool whole_records(std::FILE* stream, std::uint64_t& whole) {
-    whole = 0;
-    if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
-    TextReader in(stream);
-    TemplateRecord record;
-    while (!in.at_end()) {
-        read_record(in, record);
-        if (record.characters == record_text_length) ++whole;
-    }
-    return !std::ferror(stream);
-}
-
 void refuse(LoadCheck& result, std::string reason) {
     result.verdict = LoadCheck::Verdict::refuse;
     result.reason = std::move(reason);
@@ -65,12 +49,6 @@ bool check_before_loading(std::FILE* stream, LoadCheck& result) {
                            ", which would hide from recognition every record behind it, also every one taught later");
         return true;
     }
-    std::uint64_t whole = 0;
-    if (!whole_records(stream, whole)) return false;
-    if (whole == 0) {
-        refuse(result, "it holds no whole template record");
-        return true;
-    }
     if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
     DatabaseCheck check;
     const bool read = check_database(stream, check, [&](const DatabaseFinding& finding) {
@@ -79,8 +57,18 @@ bool check_before_loading(std::FILE* stream, LoadCheck& result) {
     });
     if (!read) return false;
     result.records = check.records;
+    result.whole = check.whole;
     result.findings = check.findings;
-    if (check.findings > 0) result.verdict = LoadCheck::Verdict::confirm;
+    if (check.whole == 0) {
+        const std::string records = std::to_string(check.records);
+        refuse(result, "it holds no whole template record" + (check.records == 0 ? std::string()
+                                                              : check.records == 1
+                                                                  ? ": 1 record, not whole"
+                                                                  : ": " + records + " records, none of them whole"));
+        result.first_findings.clear();
+    } else if (check.findings > 0) {
+        result.verdict = LoadCheck::Verdict::confirm;
+    }
     return true;
 }
 
@@ -88,27 +76,11 @@ std::string load_check_json(const LoadCheck& check) {
     const char* verdicts[] = {"fine", "confirm", "refuse"};
     std::string json = "{\"verdict\":" + json_string(verdicts[static_cast<int>(check.verdict)]) +
                        ",\"reason\":" + json_string(check.reason) + ",\"records\":" + std::to_string(check.records) +
-                       ",\"findings\":" + std::to_string(check.findings) + ",\"first\":[";
+                       ",\"whole\":" + std::to_string(check.whole) + ",\"findings\":" + std::to_string(check.findings) +
+                       ",\"first\":[";
     for (std::size_t k = 0; k < check.first_findings.size(); ++k)
         json += (k ? "," : "") + json_string(check.first_findings[k]);
     return json + "]}";
 }
 
 }  // namespace glyvanta::dbtool
-
-extern "C" const char* glyvanta_check_load(const unsigned char* bytes, std::size_t length) {
-    using glyvanta::dbtool::LoadCheck;
-    static std::string json;
-    LoadCheck check;
-    std::FILE* file = std::tmpfile();
-    const bool written = file && (length == 0 || std::fwrite(bytes, 1, length, file) == length) &&
-                         std::fflush(file) == 0;
-    if (!written || !glyvanta::dbtool::check_before_loading(file, check)) {
-        check = LoadCheck{};
-        check.verdict = LoadCheck::Verdict::refuse;
-        check.reason = std::string("it could not be read: ") + std::strerror(errno);
-    }
-    if (file) std::fclose(file);
-    json = glyvanta::dbtool::load_check_json(check);
-    return json.c_str();
-}

@@ -15,13 +15,15 @@ struct LoadCheck {
     enum class Verdict {
         fine,     // as teaching writes it
         confirm,  // it has findings, which the user sees before it is loaded
-        refuse,   // it holds no whole record, or it would hide records taught behind it
+        refuse,   // none of its records is whole, or it would hide records taught behind it
     };
     Verdict verdict = Verdict::fine;
     // Why it is refused.
     std::string reason;
     // The records a reader finds in it, a last one cut short included.
     std::uint64_t records = 0;
+    // Those among them that are whole templates (DatabaseCheck::whole).
+    std::uint64_t whole = 0;
     // How many findings the check reported, and the first few, each as
     // glyvanta-db check shows it ("offset N: ...").
     std::uint64_t findings = 0;
@@ -36,11 +38,7 @@ constexpr std::size_t shown_findings = 5;
 bool check_before_loading(std::FILE* stream, LoadCheck& result);
 
 // The check as one JSON object: {"verdict": "fine" | "confirm" | "refuse",
-// "reason", "records", "findings", "first": [...]}.
+// "reason", "records", "whole", "findings", "first": [...]}.
 std::string load_check_json(const LoadCheck& check);
 
 }  // namespace glyvanta::dbtool
-
-// For the page: checks `length` bytes and returns the JSON above, valid until
-// the next call; a file that cannot be read is refused with the reason.
-extern "C" const char* glyvanta_check_load(const unsigned char* bytes, std::size_t length);

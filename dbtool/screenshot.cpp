@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/exchange.h"
-#include "platform/platform.h"
 
 namespace glyvanta::dbtool {
 
@@ -26,17 +25,6 @@ constexpr png_alloc_size_t largest_chunk = static_cast<png_alloc_size_t>(platfor
                                            platform::screen_height * 4;
 // The most ancillary chunks libpng keeps.
 constexpr png_uint_32 most_chunks = 64;
-
-int palette_index(const png_byte* rgb, bool& matched) {
-    const platform::Rgb colour{rgb[0], rgb[1], rgb[2]};
-    for (int index = 0; index < platform::colour_count; ++index)
-        if (platform::vga_palette[index] == colour) {
-            matched = true;
-            return index;
-        }
-    matched = false;
-    return 0;
-}
 
 // libpng's errors end the read with their message; its warnings are dropped.
 struct ReadState {
@@ -136,15 +124,7 @@ ScreenshotLoad load_screenshot(const std::string& path) {
                          " pixels, not 640 x 480";
         return load;
     }
-    for (int y = 0; y < platform::screen_height; ++y)
-        for (int x = 0; x < platform::screen_width; ++x) {
-            bool matched = false;
-            const int index = palette_index(&rgb[3 * (static_cast<std::size_t>(y) * platform::screen_width + x)],
-                                            matched);
-            if (!matched) ++load.unmatched;
-            putpixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(index));
-        }
-    return load;
+    return load_screenshot_pixels(rgb.data(), 3);
 }
 
 }  // namespace glyvanta::dbtool

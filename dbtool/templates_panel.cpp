@@ -1,23 +1,19 @@
-// The web page's "Templates" panel: the database's bytes put in a file of the
-// module's own, then read by eval, the sheet and remove as glyvanta-db reads
-// a database.
+// The web page's "Templates" panel: the database read once for eval, the
+// sheet and remove, as glyvanta-db reads a database.
 #include "dbtool/templates_panel.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <sstream>
-#include <string>
-#include <vector>
 
 #include "dbtool/command.h"
 #include "dbtool/database_reader.h"
-#include "dbtool/eval.h"
+#include "dbtool/eval_update.h"
+#include "dbtool/rank_picture.h"
 #include "dbtool/remove.h"
-#include "dbtool/sheet.h"
+#include "dbtool/screenshot.h"
 #include "platform/machine.h"
+#include "recog/recog.h"
 
 namespace glyvanta::dbtool {
 
@@ -26,125 +22,221 @@ namespace {
 // The name the panel's reports give the database.
 constexpr char shown_name[] = "DataBase.dat";
 
-struct View {
-    std::string json;
-    SheetRecords records;
-    std::vector<TileMark> marks;
-    std::vector<SheetPage> pages;
-    std::vector<std::uint8_t> pixels;
-    std::string kept;
-};
-
-View& view() {
-    static View the_view;
-    return the_view;
+// Each page's size and how many tiles it holds.
+std::string pages_json(const std::vector<SheetPage>& pages) {
+    std::string out;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        out += std::string(p ? ", " : "") + "{\"width\": " + std::to_string(pages[p].width) +
+               ", \"height\": " + std::to_string(pages[p].height) +
+               ", \"records\": " + std::to_string(pages[p].tiles.size()) + "}";
+    return out;
 }
 
-// The bytes as a file that the readers of glyvanta-db open by name, removed again when done.
-class BytesFile {
-public:
-    BytesFile(const unsigned char* bytes, std::size_t length) {
-        namespace fs = std::filesystem;
-        static unsigned made = 0;
-        path_ = (fs::temp_directory_path() / ("glyvanta-templates-" + std::to_string(++made) + ".dat")).string();
-        std::FILE* file = std::fopen(path_.c_str(), "wb");
-        if (!file) throw Failure(system_error(path_));
-        const bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
-        const int error = errno;
-        if (std::fclose(file) != 0 || !written) throw Failure(system_error(path_, written ? errno : error));
+// Colour indices as four bytes a pixel in the program's palette.
+void to_rgba(const std::vector<std::uint8_t>& indices, std::vector<std::uint8_t>& pixels) {
+    pixels.resize(indices.size() * 4);
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const platform::Rgb colour = platform::vga_palette[indices[k] & 15];
+        pixels[4 * k] = colour.r;
+        pixels[4 * k + 1] = colour.g;
+        pixels[4 * k + 2] = colour.b;
+        pixels[4 * k + 3] = 255;
     }
-    ~BytesFile() { std::remove(path_.c_str()); }
-    BytesFile(const BytesFile&) = delete;
-    BytesFile& operator=(const BytesFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string view_of(const unsigned char* bytes, std::size_t length) {
-    View& v = view();
-    v.records = SheetRecords{};
-    v.pixels.clear();
-    const BytesFile file(bytes, length);
-    {
-        Database database(file.path());
-        database.read([&](std::uint64_t, const TemplateRecord& record) {
-            v.records.add(record);
-            return true;
-        });
-    }
-    const Evaluation evaluation = evaluate_file(file.path(), 1);
-    v.marks = eval_marks(evaluation);
-    v.pages = lay_out_sheet(v.records);
-
-    std::ostringstream text, json;
-    print_evaluation(evaluation, shown_name, false, text);
-    print_evaluation(evaluation, shown_name, true, json);
-    const std::string report = text.str();
-    std::string out = "{\"first_line\": " + json_string(report.substr(0, report.find('\n'))) +
-                      ", \"eval\": " + json.str() + ", \"tile\": [" + std::to_string(sheet_tile_width) + ", " +
-                      std::to_string(sheet_tile_height) + "], \"pages\": [";
-    for (std::size_t p = 0; p < v.pages.size(); ++p) {
-        const SheetPage& page = v.pages[p];
-        out += std::string(p ? ", " : "") + "{\"width\": " + std::to_string(page.width) +
-               ", \"height\": " + std::to_string(page.height) + ", \"tiles\": [";
-        for (std::size_t t = 0; t < page.tiles.size(); ++t) {
-            const TilePlace& tile = page.tiles[t];
-            out += std::string(t ? ", " : "") + "[" + std::to_string(tile.record + 1) + ", " +
-                   std::to_string(static_cast<unsigned char>(v.records.character(tile.record))) + ", " +
-                   std::to_string(tile.x) + ", " + std::to_string(tile.y) + "]";
-        }
-        out += "]}";
-    }
-    return out + "]}";
 }
 
 }  // namespace
 
-}  // namespace glyvanta::dbtool
+namespace {
 
-using namespace glyvanta::dbtool;
+// Whether a file ends as teaching leaves it: each record whole and right
+// after the one before, its line end the only CR in it, no byte 0x1A or
+// 0xFF in it, and nothing behind the last record.  Then what is appended to
+// the file is read as it would be alone.
+class CleanEnd {
+public:
+    void see(const TemplateRecord& record) {
+        clean_ = clean_ && record.characters == record_text_length && record.begin == end_ &&
+                 record.end - record.begin == record_length &&
+                 !std::memchr(record.text, static_cast<char>(count_end), record_text_length);
+        end_ = record.end;
+    }
+    // Records left out end it otherwise: a 0x1A stops the reader, a 0xFF the count.
+    bool ends(std::FILE* stream) const {
+        return clean_ && std::fseek(stream, 0, SEEK_END) == 0 && std::ftell(stream) == static_cast<long>(end_);
+    }
 
-extern "C" const char* glyvanta_templates_view(const unsigned char* bytes, std::size_t length) {
-    View& v = view();
+private:
+    bool clean_ = true;
+    std::uint64_t end_ = 0;
+};
+
+}  // namespace
+
+std::size_t TemplatesPanel::read(std::FILE* stream) { return read_onto(stream, TemplatePlanes{}, SheetRecords{}); }
+
+std::optional<std::size_t> TemplatesPanel::read_appended(std::FILE* tail) {
+    if (clean_ && viewed_ && error_.empty() && tail) return read_onto(tail, templates_, records_);
+    if (tail) std::fclose(tail);
+    return std::nullopt;
+}
+
+std::size_t TemplatesPanel::read_onto(std::FILE* stream, TemplatePlanes fresh, SheetRecords records) {
+    error_.clear();
+    json_.clear();
+    Evaluation left_out;
+    CleanEnd end;
+    bool clean = false;
     try {
-        v.json = view_of(bytes, length);
+        if (!stream) throw Failure(system_error(shown_name));
+        Database database(stream, shown_name);
+        read_templates(database, fresh, left_out, [&](const TemplateRecord& record) {
+            records.add(record);
+            end.see(record);
+        });
+        clean = end.ends(database.stream());
     } catch (const std::exception& failure) {
-        v.pages.clear();
-        v.json = "{\"error\": " + json_string(failure.what()) + "}";
+        error_ = failure.what();
+        templates_ = TemplatePlanes{};
+        evaluation_ = Evaluation{};
+        clean_ = false;
+        return 0;
     }
-    return v.json.c_str();
+    return take_read(std::move(fresh), std::move(records), left_out, clean);
 }
 
-extern "C" const unsigned char* glyvanta_templates_page(std::size_t page) {
-    View& v = view();
-    if (page >= v.pages.size()) return nullptr;
-    const std::vector<std::uint8_t> indices = draw_sheet_page(v.records, v.pages[page], v.marks);
-    v.pixels.resize(indices.size() * 4);
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-        const glyvanta::platform::Rgb colour = glyvanta::platform::vga_palette[indices[k] & 15];
-        v.pixels[4 * k] = colour.r;
-        v.pixels[4 * k + 1] = colour.g;
-        v.pixels[4 * k + 2] = colour.b;
-        v.pixels[4 * k + 3] = 255;
+std::size_t TemplatesPanel::take_read(TemplatePlanes fresh, SheetRecords records, const Evaluation& left_out,
+                                      bool clean) {
+    // A read whose rows were never all compared leaves nothing to compare with.
+    if (!viewed_) evaluation_ = Evaluation{};
+    viewed_ = false;
+    std::optional<Evaluation> again = evaluate_again(templates_, evaluation_, fresh);
+    std::size_t pending = 0;
+    if (!again) {
+        again.emplace();
+        again->records.resize(fresh.size());
+        again->neighbourhoods.resize(fresh.size());
+        pending = fresh.size();
     }
-    return v.pixels.data();
+    evaluation_ = std::move(*again);
+    evaluation_.behind_end_of_data = left_out.behind_end_of_data;
+    evaluation_.past_count = left_out.past_count;
+    templates_ = std::move(fresh);
+    records_ = std::move(records);
+    clean_ = clean;
+    return pending;
 }
 
-extern "C" const unsigned char* glyvanta_templates_without(const unsigned char* bytes, std::size_t length,
-                                                           std::uint32_t record) {
-    View& v = view();
-    v.kept.clear();
-    std::FILE* file = std::tmpfile();
+const std::vector<RowResult>& TemplatesPanel::rows(std::size_t first, std::size_t last) {
+    rows_.clear();
+    last = std::min(last, templates_.size());
+    if (first >= last) return rows_;
+    evaluate_rows(templates_, first, last, evaluation_, 1);
+    for (std::size_t k = first; k < last; ++k) {
+        const RecordEvaluation& record = evaluation_.records[k];
+        const Neighbourhood& near = evaluation_.neighbourhoods[k];
+        RowResult row{record.score,
+                      static_cast<std::int32_t>(record.winner),
+                      static_cast<std::int32_t>(near.own_records),
+                      near.own,
+                      {},
+                      static_cast<unsigned char>(near.nearest_other)};
+        for (std::size_t n = 0; n < near.others.size(); ++n) row.others[n] = near.others[n];
+        rows_.push_back(row);
+    }
+    return rows_;
+}
+
+void TemplatesPanel::take_rows(std::size_t first, const std::vector<RowResult>& results) {
+    evaluation_.neighbourhoods.resize(templates_.size());
+    for (std::size_t r = 0; r < results.size() && first + r < templates_.size(); ++r) {
+        const RowResult& row = results[r];
+        RecordEvaluation& record = evaluation_.records[first + r];
+        record = RecordEvaluation{templates_.character(first + r)};
+        if (row.winner > 0)
+            record_winner(templates_, static_cast<std::int16_t>(row.score), static_cast<std::size_t>(row.winner - 1),
+                          record);
+        Neighbourhood& near = evaluation_.neighbourhoods[first + r];
+        near.own_records = static_cast<std::uint32_t>(row.own_records);
+        near.own = static_cast<std::int16_t>(row.own);
+        for (std::size_t n = 0; n < near.others.size(); ++n) near.others[n] = static_cast<std::int16_t>(row.others[n]);
+        near.nearest_other = static_cast<char>(row.nearest_other);
+    }
+}
+
+const std::string& TemplatesPanel::view() {
+    if (!json_.empty()) return json_;
+    pages_.clear();
+    if (!error_.empty()) return json_ = "{\"error\": " + json_string(error_) + "}";
+    viewed_ = true;
+    count_answers(evaluation_);
+    marks_ = eval_marks(evaluation_);
+    pages_ = lay_out_sheet(records_);
+    std::ostringstream text, json;
+    print_evaluation(evaluation_, shown_name, false, text);
+    print_evaluation(evaluation_, shown_name, true, json);
+    const std::string report = text.str();
+    json_ = "{\"first_line\": " + json_string(report.substr(0, report.find('\n'))) + ", \"eval\": " + json.str() +
+            ", \"tile\": [" + std::to_string(sheet_tile_width) + ", " + std::to_string(sheet_tile_height) +
+            "], \"pages\": [" + pages_json(pages_) + "]}";
+    return json_;
+}
+
+std::string TemplatesPanel::page_tiles(std::size_t page) const {
+    if (page >= pages_.size()) return "[]";
+    std::string out = "[";
+    for (const TilePlace& tile : pages_[page].tiles)
+        out += std::string(out.size() > 1 ? ", " : "") + "[" + std::to_string(tile.record + 1) + ", " +
+               std::to_string(static_cast<unsigned char>(records_.character(tile.record))) + ", " +
+               std::to_string(tile.x) + ", " + std::to_string(tile.y) + "]";
+    return out + "]";
+}
+
+const std::uint8_t* TemplatesPanel::page(std::size_t page) {
+    if (page >= pages_.size()) return nullptr;
+    to_rgba(draw_sheet_page(records_, pages_[page], marks_), pixels_);
+    return pixels_.data();
+}
+
+WhyPicture why_picture(std::FILE* stream, const std::uint8_t* screen) {
+    WhyPicture why;
+    try {
+        if (!stream) throw Failure(system_error(shown_name));
+        Database database(stream, shown_name);
+        load_screenshot_pixels(screen, 4);
+        const std::optional<Drawing> drawing = capture_drawing();
+        if (!drawing)
+            throw Failure(std::string("nothing drawn in the draw area (Recognize says \"") + nothing_found_text +
+                          "\")");
+        if (database.count() == 0)
+            throw Failure(std::string("DataBase.dat holds no record (Recognize says \"") + database_empty_text + "\")");
+        const std::vector<RankedRecord> best = rank_records(database, drawing->cells);
+        const RankPicture picture = draw_rank_picture(drawing->cells, best);
+        why.width = picture.width;
+        why.height = picture.height;
+        to_rgba(picture.pixels, why.pixels);
+        for (const RankedRecord& record : best)
+            why.text += std::string(why.text.empty() ? "" : "; ") + shown_character(record.character) + ", record " +
+                        std::to_string(record.record) + ": " + std::to_string(record.score) + " %";
+    } catch (const std::exception& failure) {
+        why = WhyPicture{};
+        why.error = failure.what();
+    }
+    return why;
+}
+
+std::string why_json(const WhyPicture& why) {
+    if (!why.error.empty()) return "{\"error\": " + json_string(why.error) + "}";
+    return "{\"width\": " + std::to_string(why.width) + ", \"height\": " + std::to_string(why.height) +
+           ", \"text\": " + json_string(why.text) + "}";
+}
+
+bool templates_without(std::FILE* stream, const std::string& bytes, std::uint32_t record, std::string& kept) {
     std::vector<RecordSpan> spans;
-    const bool read = file && (length == 0 || std::fwrite(bytes, 1, length, file) == length) &&
-                      std::fflush(file) == 0 && record_spans(file, spans);
-    if (file) std::fclose(file);
-    if (!read || record == 0 || record > spans.size()) return nullptr;
-    v.kept = without_records(std::string(reinterpret_cast<const char*>(bytes), length), spans, {record});
-    // A database of that one record leaves no bytes: a pointer all the same.
-    return reinterpret_cast<const unsigned char*>(v.kept.data());
+    const bool read = record_spans(stream, spans);
+    std::fclose(stream);
+    if (!read || record == 0 || record > spans.size()) return false;
+    kept = without_records(bytes, spans, {record});
+    return true;
 }
 
-extern "C" std::size_t glyvanta_templates_length() { return view().kept.size(); }
+}  // namespace glyvanta::dbtool

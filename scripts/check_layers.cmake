@@ -15,7 +15,8 @@
 #   shell     the spine: start, opening screen, menu until Exit, closing screen
 # Beside them: each host (every folder of hosts/) stands under the platform
 # and starts the spine; glyvanta-db (dbtool) reads the database with the
-# workbench's own code.
+# workbench's own code.  The web page (hosts/web) also uses glyvanta-db's
+# library, through its headers listed in `library_hosts/web` alone.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -26,6 +27,11 @@ set(layer_welcome platform common recog welcome)
 set(layer_shell platform common recog welcome shell)
 set(layer_dbtool platform common recog dbtool)
 set(checked_folders platform common recog welcome shell dbtool)
+
+# The headers of glyvanta-db's library that a host may include besides its
+# order: for the web page, the check before a load and the Templates panel.
+# What they bring with them follows dbtool's order.
+set(library_hosts/web dbtool/load_check.h dbtool/templates_panel.h)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")
@@ -105,10 +111,18 @@ foreach(folder IN LISTS checked_folders)
       list(APPEND faults "${file}: includes ${header}; name headers from the top of the checkout")
     endforeach()
     foreach(header IN LISTS headers)
-      may_include(${folder} ${header} allowed)
+      # A library header of dbtool: allowed, and what it brings is dbtool's.
+      set(seeing ${folder})
+      if(header IN_LIST library_${folder})
+        set(seeing dbtool)
+      endif()
+      may_include(${seeing} ${header} allowed)
       if(NOT allowed)
         if(header IN_LIST inner_headers)
           list(APPEND faults "${file}: includes ${header}, which only its own folder may include")
+        elseif(library_${folder})
+          string(REPLACE ";" ", " library "${library_${folder}}")
+          list(APPEND faults "${file}: includes ${header}, but ${folder}/ may include only ${may}, and ${library}")
         else()
           list(APPEND faults "${file}: includes ${header}, but ${folder}/ may include only ${may}")
         endif()
@@ -128,9 +142,10 @@ foreach(folder IN LISTS checked_folders)
           endif()
           list(APPEND seen ${deep})
           list(APPEND pending ${deep})
-          may_include(${folder} ${deep} allowed)
+          may_include(${seeing} ${deep} allowed)
           if(NOT allowed)
-            list(APPEND faults "${file}: sees ${deep} through ${header}, but ${folder}/ may include only ${may}")
+            string(REPLACE ";" ", " may_see "${layer_${seeing}}")
+            list(APPEND faults "${file}: sees ${deep} through ${header}, but ${seeing}/ may include only ${may_see}")
           endif()
         endforeach()
       endwhile()

@@ -42,8 +42,8 @@ set(GLYVANTA_MENUS_SOURCES
 set(GLYVANTA_SPINE_SOURCES
   ${glyvanta_root}/shell/main.cpp
   ${glyvanta_root}/shell/screens.cpp)
-# glyvanta-db's commands and their command line (dbtool/main.cpp apart), for
-# the tool and for the page's templates panel.
+# glyvanta-db's library: its commands and their command line (dbtool/main.cpp
+# apart).
 set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/backups.cpp
   ${glyvanta_root}/dbtool/check.cpp
@@ -54,12 +54,14 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/db_tool.cpp
   ${glyvanta_root}/dbtool/eval.cpp
   ${glyvanta_root}/dbtool/eval_command.cpp
+  ${glyvanta_root}/dbtool/eval_update.cpp
   ${glyvanta_root}/dbtool/list.cpp
   ${glyvanta_root}/dbtool/load_check.cpp
   ${glyvanta_root}/dbtool/rank.cpp
   ${glyvanta_root}/dbtool/rank_picture.cpp
   ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot.cpp
+  ${glyvanta_root}/dbtool/screenshot_pixels.cpp
   ${glyvanta_root}/dbtool/sheet.cpp
   ${glyvanta_root}/dbtool/sheet_command.cpp
   ${glyvanta_root}/dbtool/show.cpp
@@ -67,6 +69,30 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/suspects.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
   ${glyvanta_root}/dbtool/test_command.cpp
+  ${glyvanta_root}/dbtool/tile.cpp
+  ${glyvanta_root}/dbtool/whole_file.cpp)
+# The two parts of it that the web page compiles (hosts/web), both into the
+# panel's module: the check before a load, which the page's check worker
+# runs, and the Templates panel (eval, the sheet, remove's bytes, rank's
+# picture).
+set(GLYVANTA_DBTOOL_LOAD_CHECK_SOURCES
+  ${glyvanta_root}/dbtool/command.cpp
+  ${glyvanta_root}/dbtool/database_check.cpp
+  ${glyvanta_root}/dbtool/load_check.cpp)
+set(GLYVANTA_DBTOOL_PANEL_SOURCES
+  ${glyvanta_root}/dbtool/backups.cpp
+  ${glyvanta_root}/dbtool/command.cpp
+  ${glyvanta_root}/dbtool/database_check.cpp
+  ${glyvanta_root}/dbtool/database_reader.cpp
+  ${glyvanta_root}/dbtool/eval.cpp
+  ${glyvanta_root}/dbtool/eval_command.cpp
+  ${glyvanta_root}/dbtool/eval_update.cpp
+  ${glyvanta_root}/dbtool/rank_picture.cpp
+  ${glyvanta_root}/dbtool/remove.cpp
+  ${glyvanta_root}/dbtool/screenshot_pixels.cpp
+  ${glyvanta_root}/dbtool/sheet.cpp
+  ${glyvanta_root}/dbtool/suspects.cpp
+  ${glyvanta_root}/dbtool/templates_panel.cpp
   ${glyvanta_root}/dbtool/tile.cpp
   ${glyvanta_root}/dbtool/whole_file.cpp)
 set(GLYVANTA_PROGRAM_SOURCES ${GLYVANTA_PLATFORM_SOURCES} ${GLYVANTA_COMMON_SOURCES} ${GLYVANTA_WORKBENCH_SOURCES}

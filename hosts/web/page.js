@@ -39,9 +39,6 @@ const host = {
   files: { opening: files.opening, closed: files.closed },
 };
 
-// What the browser tests and the benchmarks read of the page.
-window.glyvanta = { stats, offline };
-
 const start = () => {
   startStorage();
   wireScreen();
@@ -68,6 +65,9 @@ const start = () => {
       keepOffline();
     },
   };
+  // What the browser tests and the benchmarks read of the page: its
+  // figures, whether it keeps offline, and the program's module.
+  window.glyvanta = { stats, offline, module };
   createGlyvanta(module).catch((error) => consoleWrite('\n' + error + '\n'));
 };
 

@@ -175,6 +175,10 @@ export const screenshot = () => {
   canvas().focus();
 };
 
+// A copy of the screen without the pointer, as a screenshot shows it (four
+// bytes a pixel); null before the program's module is there.
+export const screenPixels = () => (wasm ? pictureAt(wasm._glyvanta_web_screenshot_pixels()).slice() : null);
+
 export const wireScreen = () => {
   const screen = canvas();
   screen.addEventListener('pointerdown', onPointerDown);

@@ -12,7 +12,7 @@ export const status = (text) => {
 };
 
 // The reason a failure gives, in words.
-export const reason = (error) => (error && error.message) || String(error);
+export const reason = (error) => (error && error.message) || (error ? String(error) : 'the browser gave no reason');
 
 // A handler of a failure of `what`: the console has the error, the status line the reason.
 export const failed = (what) => (error) => {

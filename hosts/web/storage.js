@@ -1,180 +1,25 @@
 // The page's files, DataBase.dat and UserData.dat, as the browser stores them
-// (IndexedDB): the one truth for every tab of the page.  The program works on
-// a copy in its working folder, which a file's stored bytes replace whenever
-// the program opens it; what an append adds is stored as an append, under one
-// lock that every tab of the page shares, so two tabs teaching at once keep
-// both records and a tab that only read a file never writes it back.
+// (IndexedDB, through store.js): the one truth for every tab of the page.
+// The program works on a copy in its working folder, which a file's stored
+// bytes replace whenever the program opens it; what an append adds is stored
+// as an append, under one lock that every tab of the page shares, so two
+// tabs teaching at once keep both records and a tab that only read a file
+// never writes it back.
 //
 // When the browser cannot store them, the files live in the tab's memory: the
 // program runs as before, and the page says so until the tab is closed.
 import { $ } from './dom.js';
-import { joined } from './bytes.js';
 import { stats } from './program.js';
 import { status, reason, download } from './status.js';
+import { names, makeStore, idbTables, memoryTables, openDatabase, oldFiles, browserLock } from './store.js';
 
 // The program's file system, once its module has made it.
 let FS = null;
 const folder = '/glyvanta';
-const names = ['DataBase.dat', 'UserData.dat'];
 const pathOf = (name) => folder + '/' + name;
 const exists = (name) => FS.analyzePath(pathOf(name)).exists;
-const lockName = 'glyvanta-files';
-// Every so many appends of a file are joined into one stored part; a file
-// written whole is stored in parts of at most partBytes.
-const partsToJoin = 64;
-const partBytes = 60000;
-// How long the browser may take to open its storage before the page runs without it.
-const openPatience = 10000;
-
-let versions = 0;
-const newVersion = () => Date.now().toString(36) + '-' + Math.random().toString(36).slice(2) + '-' + ++versions;
-
-// ---- the stores -----------------------------------------------------------
-// Both answer read(name, knownVersion): null for a missing file, else
-// { version, bytes }, bytes left out when the file is still knownVersion;
-// append(name, bytes) and replace(name, bytes or null for none), which
-// resolve to the file's new version; and the undo of the last load.
-
-const requestResult = (request) => new Promise((resolve, reject) => {
-  request.onsuccess = () => resolve(request.result);
-  request.onerror = () => reject(request.error);
-});
-const completion = (transaction) => new Promise((resolve, reject) => {
-  transaction.oncomplete = () => resolve();
-  transaction.onerror = () => reject(transaction.error);
-  transaction.onabort = () => reject(transaction.error || new Error('the browser broke the save off'));
-});
-
-// 'files': name → { version, parts }; 'parts': [name, k] → bytes; 'page': the undo of a load.
-const openDatabase = () => new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject(new Error('the browser\u2019s storage did not answer')), openPatience);
-  const done = (then) => (value) => { clearTimeout(timer); then(value); };
-  const request = indexedDB.open('glyvanta-files', 1);
-  request.onupgradeneeded = () => {
-    for (const store of ['files', 'parts', 'page']) request.result.createObjectStore(store);
-  };
-  request.onsuccess = done(() => resolve(request.result));
-  request.onerror = done(() => reject(request.error));
-  request.onblocked = done(() => reject(new Error('another tab holds the storage in an older form')));
-});
-
-const storedFiles = (db) => {
-  const range = (name) => IDBKeyRange.bound([name, 0], [name, Infinity]);
-  const changing = (then) => {
-    const transaction = db.transaction(['files', 'parts', 'page'], 'readwrite');
-    const stores = { files: transaction.objectStore('files'), parts: transaction.objectStore('parts'),
-                     page: transaction.objectStore('page') };
-    const finished = completion(transaction);
-    const value = then(stores);
-    return Promise.all([value, finished]).then(([result]) => result);
-  };
-  return {
-    async read(name, knownVersion) {
-      const transaction = db.transaction(['files', 'parts'], 'readonly');
-      const meta = await requestResult(transaction.objectStore('files').get(name));
-      if (!meta) return null;
-      if (meta.version === knownVersion) return { version: meta.version };
-      const parts = await requestResult(transaction.objectStore('parts').getAll(range(name)));
-      return { version: meta.version, bytes: joined(parts) };
-    },
-    // The appends since the file was last written whole are parts of their
-    // own; every partsToJoin of them are joined into one.
-    append: (name, bytes) => changing(async ({ files, parts }) => {
-      const meta = (await requestResult(files.get(name))) || { parts: 0, appended: 0 };
-      let count = meta.parts + 1, appended = meta.appended + 1;
-      if (meta.appended + 1 >= partsToJoin) {
-        const first = meta.parts - meta.appended;
-        const tail = IDBKeyRange.bound([name, first], [name, Infinity]);
-        const recent = await requestResult(parts.getAll(tail));
-        parts.delete(tail);
-        parts.put(joined([...recent, bytes]), [name, first]);
-        count = first + 1;
-        appended = 0;
-      } else {
-        parts.put(bytes, [name, meta.parts]);
-      }
-      const version = newVersion();
-      files.put({ version, parts: count, appended }, name);
-      return version;
-    }),
-    // A file written whole, in parts small enough for the browser to keep
-    // beside its index rather than as files of their own.
-    replace: (name, bytes) => changing(async ({ files, parts }) => {
-      parts.delete(range(name));
-      const version = newVersion();
-      if (bytes) {
-        let count = 0;
-        for (let at = 0; at < bytes.length || count === 0; at += partBytes)
-          parts.put(bytes.slice(at, at + partBytes), [name, count++]);
-        files.put({ version, parts: count, appended: 0 }, name);
-      } else {
-        files.delete(name);
-      }
-      return version;
-    }),
-    async undo() {
-      return (await requestResult(db.transaction('page').objectStore('page').get('undo'))) || null;
-    },
-    setUndo: (undo) => changing(async ({ page: marks }) => {
-      if (undo) marks.put(undo, 'undo'); else marks.delete('undo');
-    }),
-    // Files the page kept before it stored them itself (emscripten's IDBFS,
-    // '/glyvanta'), taken over once, and only where there is no file yet.
-    async takeOver() {
-      if (await requestResult(db.transaction('page').objectStore('page').get('taken-over'))) return;
-      const old = indexedDB.databases && (await indexedDB.databases()).some((d) => d.name === folder);
-      if (old) {
-        const earlier = await new Promise((resolve, reject) => {
-          const request = indexedDB.open(folder);
-          request.onsuccess = () => resolve(request.result);
-          request.onerror = () => reject(request.error);
-        });
-        const entries = [];
-        try {
-          if (earlier.objectStoreNames.contains('FILE_DATA')) {
-            const data = earlier.transaction('FILE_DATA').objectStore('FILE_DATA');
-            for (const name of names) entries.push([name, await requestResult(data.get(pathOf(name)))]);
-          }
-        } finally {
-          earlier.close();
-        }
-        for (const entry of entries) {
-          const name = entry[0], kept = entry[1];
-          if (kept && kept.contents && !(await this.read(name)))
-            await this.replace(name, new Uint8Array(kept.contents));
-        }
-      }
-      await changing(async ({ page: marks }) => { marks.put(true, 'taken-over'); });
-    },
-  };
-};
-
-// The files in this tab's memory, from `seed` (name → bytes) on.
-const filesInMemory = (seed) => {
-  const files = new Map();
-  for (const entry of seed) files.set(entry[0], { version: newVersion(), bytes: entry[1] });
-  let undo = null;
-  const changed = (name, bytes) => {
-    unkept = true;
-    const version = newVersion();
-    if (bytes) files.set(name, { version, bytes }); else files.delete(name);
-    return version;
-  };
-  return {
-    async read(name, knownVersion) {
-      const file = files.get(name);
-      if (!file) return null;
-      return file.version === knownVersion ? { version: file.version } : { version: file.version, bytes: file.bytes };
-    },
-    async append(name, bytes) {
-      const file = files.get(name);
-      return changed(name, file ? joined([file.bytes, bytes]) : bytes.slice());
-    },
-    async replace(name, bytes) { return changed(name, bytes && bytes.slice()); },
-    async undo() { return undo; },
-    async setUndo(value) { undo = value; },
-  };
-};
+// The lock that every tab of the page shares.
+const lock = browserLock(navigator.locks);
 
 // ---- keeping the files, or saying that they are not kept ------------------
 let store = null;
@@ -182,14 +27,6 @@ let notKept = '';       // why the files are not being kept; empty while they ar
 let unkept = false;     // whether this tab holds changes that are not kept
 // The version of each file that the working folder holds.
 const known = new Map();
-
-// The page's own reading and writing of the working folder, which the
-// benchmarks' moments leave out.
-let ownWork = false;
-const quietly = (work) => {
-  ownWork = true;
-  try { return work(); } finally { ownWork = false; }
-};
 
 const showAlert = () => {
   const alert = $('storage-alert');
@@ -204,8 +41,8 @@ const stopKeeping = (error) => {
   notKept = reason(error);
   console.warn('GLYVANTA: the files are not being kept', error);
   const seed = [];
-  if (FS) for (const name of names) if (exists(name)) seed.push([name, quietly(() => FS.readFile(pathOf(name)))]);
-  store = filesInMemory(seed);
+  if (FS) for (const name of names) if (exists(name)) seed.push([name, FS.readFile(pathOf(name))]);
+  store = makeStore(memoryTables(seed), lock);
   known.clear();
   showAlert();
 };
@@ -216,7 +53,7 @@ window.addEventListener('beforeunload', (event) => {
 });
 
 // Runs `work(store)` on the stored files, again on the files in memory when
-// the storage fails meanwhile.
+// the storage fails meanwhile; a change there is one that is not kept.
 const onFiles = async (work) => {
   try {
     return await work(store);
@@ -224,25 +61,22 @@ const onFiles = async (work) => {
     if (notKept) throw error;
     stopKeeping(error);
     return work(store);
+  } finally {
+    if (notKept) unkept = true;
   }
 };
 
-// Runs `work` while this tab alone may change the files.
+// The lock, held until the returned function releases it.
 const takeLock = () => new Promise((granted) => {
-  if (!navigator.locks) { granted(() => {}); return; }
-  navigator.locks.request(lockName, () => new Promise((release) => granted(release))).catch(() => granted(() => {}));
+  lock(() => new Promise((release) => granted(release))).catch(() => granted(() => {}));
 });
-const withLock = async (work) => {
-  const release = await takeLock();
-  try { return await work(); } finally { release(); }
-};
 
 let ready = null;
 const openStore = async () => {
   try {
     if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser has no IndexedDB');
-    store = storedFiles(await openDatabase());
-    await withLock(() => store.takeOver());
+    store = makeStore(idbTables(await openDatabase(indexedDB), IDBKeyRange), lock);
+    await store.takeOver(await oldFiles(indexedDB));
     // A storage that cannot be read shows at once, not at the first Teach.
     for (const name of names) await store.read(name);
   } catch (error) {
@@ -274,7 +108,7 @@ const bringHere = async (name) => {
     if (exists(name)) FS.unlink(pathOf(name));
     known.delete(name);
   } else if (stored.bytes) {
-    quietly(() => FS.writeFile(pathOf(name), stored.bytes));
+    FS.writeFile(pathOf(name), stored.bytes);
     known.set(name, stored.version);
   }
 };
@@ -299,7 +133,7 @@ files.opening = async (name, forAppend) => {
 
 // The bytes of the working folder's file from `from` to its end; null when
 // nothing was added (from -1: the whole file, which did not exist before).
-const appendedBytes = (name, from) => quietly(() => {
+const appendedBytes = (name, from) => {
   if (!exists(name)) return null;
   const size = FS.stat(pathOf(name)).size;
   if (from >= 0 && size <= from) return null;
@@ -308,7 +142,7 @@ const appendedBytes = (name, from) => quietly(() => {
   const stream = FS.open(pathOf(name), 'r');
   try { FS.read(stream, bytes, 0, bytes.length, start); } finally { FS.close(stream); }
   return bytes;
-});
+};
 
 // Once the program has no file open: what it appended goes to the stored
 // file, and the lock goes.
@@ -347,11 +181,18 @@ files.read = async (name) => {
   const stored = await onFiles((store_) => store_.read(name));
   return stored && stored.bytes;
 };
-// Runs `work(store)` under the lock; the program sees what it changed at its
-// next opening of the files.
+// Whether the files are stored in the browser, where another part of the
+// page (the Templates panel's worker) may read them itself through store.js;
+// false while they live in this tab's memory.
+files.inBrowser = async () => {
+  await ready;
+  return !notKept;
+};
+// Runs `work(store)` (store.js's store, whose changes take the lock); the
+// program sees what it changed at its next opening of the files.
 files.change = async (work) => {
   await ready;
-  return withLock(() => onFiles(work));
+  return onFiles(work);
 };
 files.names = names;
 
@@ -366,29 +207,6 @@ export const prepareFolder = (fs) => {
   FS = fs;
   FS.mkdir(folder);
   FS.chdir(folder);
-  // The moments the benchmarks and tests read: when the program last opened
-  // and closed DataBase.dat (and how often it closed it), when it wrote it,
-  // and when the write was stored.
-  const open = FS.open;
-  FS.open = (...args) => {
-    const stream = open(...args);
-    if (!ownWork && stream.path === pathOf(names[0])) stats.database.opened = moment();
-    return stream;
-  };
-  const write = FS.write;
-  FS.write = (stream, ...args) => {
-    const result = write(stream, ...args);
-    if (!ownWork && stream.path === pathOf(names[0])) stats.database.written = moment();
-    return result;
-  };
-  const close = FS.close;
-  FS.close = (stream) => {
-    if (!ownWork && stream.path === pathOf(names[0])) {
-      stats.database.closed = moment();
-      stats.database.closes = (stats.database.closes || 0) + 1;
-    }
-    return close(stream);
-  };
 };
 
 // Opens the stored files and wires the download buttons.

@@ -1,60 +1,59 @@
 // The "Templates" panel beside the screen: how well the stored templates
 // recognise each other (glyvanta-db eval's first line and its table), all of
 // them as the sheet's tiles, a remove button on each tile and Restore, which
-// brings back the database as it was before the last remove (kept in store
-// as DataBase.dat.bak).  The work is glyvanta-db's own code, compiled into a
-// module of its own (glyvanta_templates.js), which the panel loads when it is
-// first opened.  The panel reads the stored DataBase.dat, the one truth, and
-// replaces it only under the lock that every tab of the page shares, as Load
-// does; the program sees the new file at its next opening of it.
+// takes back the newest step of the database's history (store.js): the
+// last remove, restore or load, keeping the records taught since; the list
+// of its backups; and "Why?", the drawing now in the draw area beside its
+// five best templates.  The work is glyvanta-db's own code, compiled into a
+// module of its own (glyvanta_templates.js), which a worker runs
+// (templates_worker.js) off the page's main thread: it keeps the database it
+// last read, so that after a Teach, a remove or a Restore it compares again
+// only what changed.  The worker starts with the page, so that the panel
+// runs the build the page started with even after a newer build's service
+// worker has taken over.  The panel reads the stored DataBase.dat, the one
+// truth, and replaces it only under the lock that every tab of the page
+// shares, as Load does; the program sees the new file at its next opening of it.
 import { $ } from './dom.js';
 import { status, failed } from './status.js';
 import { files as stored, onFilesClosed } from './storage.js';
+import { showBackups } from './backups.js';
+import { screenPixels } from './screen.js';
 
 const database = 'DataBase.dat';
-const backup = database + '.bak';
 
-// ---- the files: read the stored database, replace it whole under the lock --
-const files = {
-  read: (name) => stored.read(name),
-  // Runs work({ read, replace }) under the lock; read gives the stored bytes
-  // or null, replace(name, bytes or null) stores a file whole.
-  change: (work) => stored.change((store) => work({
-    read: async (name) => { const stored = await store.read(name); return stored ? stored.bytes : null; },
-    replace: (name, bytes) => store.replace(name, bytes),
-  })),
+// ---- glyvanta-db's code, in the worker ---------------------------------------
+let worker = null;
+let asked = 0;
+const waiting = new Map(); // request id -> { resolve, reject, progress }
+const startWorker = () => {
+  worker = new Worker(new URL('./templates_worker.js', import.meta.url), { type: 'module' });
+  worker.onmessage = ({ data }) => {
+    const asker = waiting.get(data.id);
+    if (!asker) return;
+    if (data.kind === 'progress') {
+      if (asker.progress) asker.progress(data.done, data.total);
+      return;
+    }
+    waiting.delete(data.id);
+    if (data.kind === 'failed') asker.reject(new Error(data.message)); else asker.resolve(data);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    const error = new Error('glyvanta-db\u2019s code could not run: ' + (event.message || 'its worker failed'));
+    for (const asker of waiting.values()) asker.reject(error);
+    waiting.clear();
+    worker = null;
+  };
 };
-
-// ---- glyvanta-db's code -----------------------------------------------------
-let tools = null;
-const module = () => {
-  if (!tools) {
-    tools = import('./glyvanta_templates.js').then((made) => made.default(),
-                                                   () => { throw new Error('glyvanta_templates.js could not be loaded'); });
-    tools.catch(() => { tools = null; });
-  }
-  return tools;
+// Asks the worker; `moved` are the buffers handed over, `progress(done, total)` hears how far it has come.
+const ask = (request, moved = [], progress = null) => {
+  if (!worker) startWorker();
+  const id = ++asked;
+  return new Promise((resolve, reject) => {
+    waiting.set(id, { resolve, reject, progress });
+    worker.postMessage({ id, ...request }, moved);
+  });
 };
-// Calls `use(address, length)` with `bytes` copied into the module.
-const withBytes = (m, bytes, use) => {
-  const at = m._malloc(Math.max(bytes.length, 1));
-  try {
-    m.HEAPU8.set(bytes, at);
-    return use(at, bytes.length);
-  } finally {
-    m._free(at);
-  }
-};
-const viewOf = (m, bytes) => JSON.parse(m.UTF8ToString(withBytes(m, bytes, (at, n) => m._glyvanta_templates_view(at, n))));
-const pagePixels = (m, k, width, height) => {
-  const at = m._glyvanta_templates_page(k);
-  return new ImageData(new Uint8ClampedArray(m.HEAPU8.slice(at, at + width * height * 4).buffer), width, height);
-};
-// The bytes without record `record`, as glyvanta-db remove writes them; null when there is no such record.
-const without = (m, bytes, record) => withBytes(m, bytes, (at, n) => {
-  const kept = m._glyvanta_templates_without(at, n, record);
-  return kept ? m.HEAPU8.slice(kept, kept + m._glyvanta_templates_length()) : null;
-});
 
 // ---- the panel --------------------------------------------------------------
 const element = (tag, properties, ...children) => {
@@ -64,10 +63,10 @@ const element = (tag, properties, ...children) => {
 };
 const shownCharacter = (code) => (code > 0x20 && code < 0x7f ? String.fromCharCode(code)
                                                               : '0x' + code.toString(16).toUpperCase().padStart(2, '0'));
-const sameBytes = (a, b) => !!a && !!b && a.length === b.length && a.every((byte, k) => byte === b[k]);
 
-let shown = null;   // the stored bytes the panel shows
+let shown = false;  // whether the panel shows the worker's last view
 let showing = Promise.resolve(); // the last show asked for
+let turned = 0;     // the sheet's page shown
 
 const table = (characters) => {
   const head = element('tr', null, ...['character', 'records', 'recognised', 'no match', 'most frequent wrong answer']
@@ -80,32 +79,45 @@ const table = (characters) => {
   return element('table', { id: 'templates-table' }, element('thead', null, head), element('tbody', null, ...rows));
 };
 
+// The remove buttons of one page go onto it this many at a time, each slice
+// in a task of its own, so that none holds the page up for long.
+const buttonsAtOnce = 50;
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 // Page k of the sheet: its picture with a remove button on each tile.
-const sheetPage = (m, view, k) => {
-  const { width, height, tiles } = view.pages[k];
+const sheetPage = async (view, k, into) => {
+  const { width, height } = view.pages[k];
   const canvas = element('canvas', { width, height, className: 'templates-picture' });
-  canvas.getContext('2d').putImageData(pagePixels(m, k, width, height), 0, 0);
   canvas.setAttribute('aria-hidden', 'true');
-  const buttons = tiles.map(([record, code, x, y]) => {
-    const character = shownCharacter(code);
-    const button = element('button', { type: 'button', className: 'templates-remove', textContent: '\u00d7',
-                                       title: 'Remove record ' + record + ' (' + character + ')' });
-    button.setAttribute('aria-label', 'Remove record ' + record + ', the template of ' + character);
-    button.dataset.record = record;
-    button.style.left = x + view.tile[0] - 18 + 'px';
-    button.style.top = y + 2 + 'px';
-    button.addEventListener('click', () => remove(record, character).catch(failed('The record could not be removed')));
-    return button;
-  });
-  return element('div', { className: 'templates-page' }, canvas, ...buttons);
+  const page = element('div', { className: 'templates-page' }, canvas);
+  into.replaceChildren(page);
+  const { tiles, bitmap } = await ask({ kind: 'page', page: k });
+  // The worker's picture handed over as it is, without drawing it again.
+  if (bitmap) canvas.getContext('bitmaprenderer').transferFromImageBitmap(bitmap);
+  for (let first = 0; first < tiles.length && page.isConnected; first += buttonsAtOnce) {
+    page.append(...tiles.slice(first, first + buttonsAtOnce).map(([record, code, x, y]) => {
+      const character = shownCharacter(code);
+      const button = element('button', { type: 'button', className: 'templates-remove', textContent: '\u00d7',
+                                         title: 'Remove record ' + record + ' (' + character + ')' });
+      button.setAttribute('aria-label', 'Remove record ' + record + ', the template of ' + character);
+      button.dataset.record = record;
+      button.style.left = x + view.tile[0] - 18 + 'px';
+      button.style.top = y + 2 + 'px';
+      button.addEventListener('click', () => remove(record, character).catch(failed('The record could not be removed')));
+      return button;
+    }));
+    await nextTask();
+  }
+  if (page.isConnected) page.dataset.complete = 'true';
 };
 
 // The sheet, one page at a time (a page holds up to 2,000 tiles), with a
 // button for each page when there are several.
-const sheet = (m, view) => {
+const sheet = (view) => {
   const shownPage = element('div');
   const turn = (k) => {
-    shownPage.replaceChildren(sheetPage(m, view, k));
+    turned = k;
+    sheetPage(view, k, shownPage).catch(failed('The sheet could not be shown'));
     choices.forEach((button, n) => button.setAttribute('aria-pressed', String(n === k)));
   };
   const choices = view.pages.length < 2 ? [] : view.pages.map((p, k) => {
@@ -113,27 +125,51 @@ const sheet = (m, view) => {
     button.addEventListener('click', () => turn(k));
     return button;
   });
-  turn(0);
-  return element('div', { className: 'templates-sheet' },
-                 ...(choices.length ? [element('div', { className: 'templates-actions' }, ...choices)] : []),
-                 shownPage);
+  const made = element('div', { className: 'templates-sheet' },
+                       ...(choices.length ? [element('div', { className: 'templates-actions' }, ...choices)] : []),
+                       shownPage);
+  turn(Math.min(turned, view.pages.length - 1));
+  return made;
 };
 
-// The panel drawn for the stored database as it is now.
+// The sign that the first comparison is under way: how far it has come.
+const progressSign = (body) => {
+  const bar = element('progress', { id: 'templates-progress', max: 1, value: 0 });
+  const words = element('span');
+  body.replaceChildren(element('p', { id: 'templates-first-line' }, 'Comparing every template with every other: ',
+                                bar, ' ', words));
+  return (done, total) => {
+    bar.max = total;
+    bar.value = done;
+    words.textContent = Math.floor((100 * done) / total) + ' %';
+  };
+};
+
+// The panel drawn for the stored database as it is now.  Where the files
+// are stored in the browser the worker reads the database itself.
+const databaseRequest = async () => {
+  if (await stored.inBrowser()) return { stored: true };
+  return { bytes: (await stored.read(database)) || new Uint8Array(0) };
+};
 const draw = async () => {
-  const [bytes, kept] = await Promise.all([files.read(database), files.read(backup)]);
+  const [kept, request] = await Promise.all([showBackups($('templates-backups')), databaseRequest()]);
   $('templates-restore').disabled = !kept;
-  if (sameBytes(bytes, shown)) return;
   const body = $('templates-view');
-  if (!bytes || bytes.length === 0) {
-    shown = bytes;
+  // The sign shows only when the worker has every pair to compare.
+  let progress = null;
+  const answer = await ask({ kind: 'view', shown, ...request }, [], (done, total) => {
+    if (!progress) progress = progressSign(body);
+    progress(done, total);
+  });
+  if (answer.same) return;
+  if (answer.none) {
+    shown = false;
     body.replaceChildren(element('p', { id: 'templates-first-line',
                                         textContent: 'There are no templates yet: teach a character first.' }));
     return;
   }
-  const m = await module();
-  const view = viewOf(m, bytes);
-  shown = bytes;
+  const view = JSON.parse(answer.json);
+  shown = !view.error;
   if (view.error) {
     body.replaceChildren(element('p', { id: 'templates-first-line', textContent: view.error }));
     return;
@@ -143,54 +179,77 @@ const draw = async () => {
     parts.push(element('p', { textContent: 'Left out, as recognition never sees them: ' +
                                            view.eval.left_out.records + ' records.' }));
   if (view.eval.records > 1) parts.push(table(view.eval.characters));
-  if (view.pages.length) parts.push(sheet(m, view));
   body.replaceChildren(...parts);
+  // The sheet follows the figures.
+  if (view.pages.length) body.append(sheet(view));
 };
 // Each show reads the stored file after the one before it has ended.
 const show = () => (showing = showing.then(draw, draw));
 
 // Record `record` taken out of the stored database, which must still be the
-// one the panel shows; the database before it is kept as the backup.
+// one the panel shows (the worker compares); the database before it is kept
+// as the backup.
 const remove = async (record, character) => {
   if (!confirm('Remove record ' + record + ', the template of \u201c' + character + '\u201d, from DataBase.dat?\n\n' +
                '\u201cRestore\u201d brings it back.')) return;
-  const m = await module();
-  const before = shown;
-  const done = await files.change(async (store) => {
-    const now = await store.read(database);
-    if (!sameBytes(now, before)) return 'changed';
-    const kept = without(m, now, record);
-    if (!kept) return 'gone';
-    await store.replace(backup, now);
-    await store.replace(database, kept);
-    return 'removed';
-  });
+  const now = await stored.read(database);
+  let done = 'changed';
+  if (now && shown) {
+    // The worker takes the record out of the bytes it shows; the store
+    // replaces the file only while it still holds those bytes.
+    const { result, kept } = await ask({ kind: 'without', bytes: now, record });
+    if (result !== 'changed') done = (await stored.change((store) => store.remove(now, () => kept))).done;
+  }
   await show();
   status(done === 'removed' ? 'Record ' + record + ' (' + character + ') removed from DataBase.dat.'
               : 'DataBase.dat changed meanwhile; nothing was removed. The panel shows it as it is now.');
 };
 
-// The backup and DataBase.dat change places, so that a second Restore undoes the first.
+// "Why?": the drawing in the draw area as the program's screen shows it now,
+// beside its five best templates of the stored database, with a text that
+// names each of them for a screen reader.
+const why = async () => {
+  const place = $('templates-why');
+  const screen = screenPixels();
+  const request = await databaseRequest();
+  if (!screen) {
+    place.replaceChildren(element('p', { textContent: 'The program shows no screen to look at.' }));
+    return;
+  }
+  const { json, bitmap } = await ask({ kind: 'why', screen, ...request }, [screen.buffer]);
+  const picture = JSON.parse(json);
+  if (picture.error) {
+    place.replaceChildren(element('p', { id: 'templates-why-text', textContent: 'Why? ' + picture.error + '.' }));
+    return;
+  }
+  const canvas = element('canvas', { id: 'templates-why-picture', width: picture.width, height: picture.height,
+                                     className: 'templates-picture' });
+  canvas.getContext('2d').drawImage(bitmap, 0, 0);
+  canvas.setAttribute('role', 'img');
+  canvas.setAttribute('aria-label', 'The drawing in the draw area beside its best templates: ' + picture.text);
+  place.replaceChildren(canvas, element('p', { id: 'templates-why-text', textContent: picture.text }));
+};
+
+// The newest backup back, with the records taught since; what it replaces
+// becomes a backup in turn, so that a second Restore undoes the first.
 const restore = async () => {
-  const done = await files.change(async (store) => {
-    const kept = await store.read(backup);
-    if (!kept) return false;
-    const now = await store.read(database);
-    await store.replace(database, kept);
-    await store.replace(backup, now);
-    return true;
-  });
+  const done = await stored.change((store) => store.restore());
   await show();
-  status(done ? 'DataBase.dat is as it was before the last remove.' : 'There is no remove to undo.');
+  const step = { 'undo load': 'undo of a load' }[done && done.step] || (done && done.step);
+  status(done ? 'DataBase.dat is as it was before the last ' + step + ', from backup ' + done.backup +
+                (done.taught ? ', with ' + done.taught + ' taught since' : '') + '; what it held is backup ' +
+                done.kept + '.' : 'There is no backup to restore.');
 };
 
 export const wireTemplates = () => {
+  startWorker();
   const details = $('templates');
   details.addEventListener('toggle', () => {
     if (details.open) show().catch(failed('The templates could not be shown'));
   });
   $('templates-refresh').addEventListener('click', () => show().catch(failed('The templates could not be shown')));
   $('templates-restore').addEventListener('click', () => restore().catch(failed('The backup could not be restored')));
+  $('templates-why-button').addEventListener('click', () => why().catch(failed('Why? could not be shown')));
   // What the program or another tab stored since shows once the program closes its files again.
   onFilesClosed(() => {
     if (details.open) show().catch(failed('The templates could not be shown'));

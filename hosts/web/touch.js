@@ -10,6 +10,9 @@ import { sendKey, sendText, programKey } from './keys.js';
 
 // The screen whose key wait is a question for a typed character.
 const typingScreen = 'Workbench';
+// The screens that any key ends: a tap there is that key whenever it comes,
+// also before the screen asks for it (a key typed ahead is kept).
+const keyScreens = new Set(['Opening screen', 'Closing screen']);
 const typing = () => program.waitingForKey && program.screen === typingScreen;
 
 // The web host says whether the program now waits for a key.
@@ -52,7 +55,7 @@ const swallowed = new Set();
 const onPointer = (event) => {
   if (event.target !== canvas() || event.pointerType === 'mouse') return;
   if (event.type === 'pointerdown') {
-    if (!program.running || !program.waitingForKey) return;
+    if (!program.running || (!program.waitingForKey && !keyScreens.has(program.screen))) return;
     swallowed.add(event.pointerId);
     event.preventDefault();
     event.stopPropagation();

@@ -162,12 +162,15 @@ void WebHost::present() {
 }
 
 const std::uint8_t* WebHost::screenshot_pixels() {
-    static std::vector<std::uint32_t> shot(pixels_.size());
-    hosts::compose_picture(shot.data(), rgba, false);
-    return reinterpret_cast<const std::uint8_t*>(shot.data());
+    shot_.resize(pixels_.size());
+    hosts::compose_picture(shot_.data(), rgba, false);
+    return reinterpret_cast<const std::uint8_t*>(shot_.data());
 }
 
-std::string WebHost::next_screenshot_name() { return platform::screenshot_name(++screenshots_).string(); }
+const std::string& WebHost::next_screenshot_name() {
+    shot_name_ = platform::screenshot_name(++screenshots_).string();
+    return shot_name_;
+}
 
 // ---- what the page shows beside the screen ---------------------------------------
 
@@ -246,9 +249,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* glyvanta_web_screenshot_pixels() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* glyvanta_web_screenshot_name() {
-    static std::string name;
-    name = glyvanta::web::the_host ? glyvanta::web::the_host->next_screenshot_name() : std::string();
-    return name.c_str();
+    return glyvanta::web::the_host ? glyvanta::web::the_host->next_screenshot_name().c_str() : "";
 }
 
 }  // extern "C"

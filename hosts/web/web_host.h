@@ -43,10 +43,10 @@ public:
 
     // From the page's event handlers (they run between the program's steps).
     void queue(PageEvent event);
-    // The screen without the pointer, as RGBA bytes, for a screenshot.
+    // The screen without the pointer, as RGBA bytes, for a screenshot; valid until the next call.
     const std::uint8_t* screenshot_pixels();
-    // The name of the page's next screenshot.
-    std::string next_screenshot_name();
+    // The name of the page's next screenshot; valid until the next call.
+    const std::string& next_screenshot_name();
 
 private:
     // Takes the pending events in order; with `stop_at_button`, stops right
@@ -66,6 +66,8 @@ private:
     bool idle_poll_ = false;
     bool key_wait_ = false;
     unsigned screenshots_ = 0;
+    std::vector<std::uint32_t> shot_;  // the last screenshot's pixels
+    std::string shot_name_;            // and its name
 };
 
 }  // namespace glyvanta::web

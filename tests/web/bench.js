@@ -1,8 +1,11 @@
 // The page's figures for make bench: page open to first frame, the sizes of
 // the program's files, recognition over a large database in the page
 // (pauses left out), the renderer's processor time at rest, and, with the
-// server stopped, the second open (from the service worker) to first frame
-// and the time from Teach's write to the record being stored.  Prints one
+// server stopped, the second open (from the service worker) to first frame,
+// the time from Teach's write to the record being stored, and the Templates
+// panel over that database: its first open, its figures after a Teach, and
+// the longest task of the page's main thread meanwhile; a 100 MB database
+// loaded, and the longest main-thread task meanwhile.  Prints one
 // figure a line, its name and its value.
 //
 //   node tests/web/bench.js SITE_FOLDER EXPECTED_FOLDER DATABASE
@@ -11,6 +14,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { serve, launch, openPage } = require('./harness');
+const { databaseMoments } = require('./moments');
 const { loadJourney, play } = require('./journey');
 
 const [site, expected, database] = process.argv.slice(2);
@@ -58,6 +62,68 @@ async function restShare(page, browserPid, seconds) {
   return (rendererSeconds(browserPid) - before) / ((Date.now() - start) / 1000);
 }
 
+// What a page watches while the Templates panel works: the long tasks of its
+// main thread from now on (the browser reports those of 50 ms or more), when
+// the progress sign first showed, and when the first line first named `records`.
+function watchPanel() {
+  window.panelWatch = { tasks: [], progressAt: 0, shownAt: 0, completeAt: 0, records: 0 };
+  const watch = window.panelWatch;
+  new PerformanceObserver((list) => {
+    for (const task of list.getEntries()) watch.tasks.push([task.startTime, task.duration]);
+  }).observe({ type: 'longtask' });
+  new MutationObserver(() => {
+    const now = performance.now();
+    if (!watch.progressAt && document.getElementById('templates-progress')) watch.progressAt = now;
+    const line = document.getElementById('templates-first-line');
+    if (!watch.shownAt && watch.records && line && line.textContent.includes(`of ${watch.records} records`))
+      watch.shownAt = now;
+    if (watch.shownAt && !watch.completeAt && document.querySelector('.templates-page[data-complete]'))
+      watch.completeAt = now;
+  }).observe(document.getElementById('templates-view'),
+             { subtree: true, childList: true, characterData: true, attributes: true });
+}
+
+// The Templates panel in a page of its own: from the click that opens it to
+// its figures, and from a Teach's record stored to the figures that count it.
+async function templatesPanel(browser, url, journey) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
+  await page.evaluate(watchPanel);
+  // The records stored, as the panel will count them: the bench's database and the Teach before.
+  const stored = fs.statSync(database).size / 629 + 1;
+  const opened = await page.evaluate((n) => {
+    window.panelWatch.records = n;
+    document.querySelector('#templates summary').click();
+    return performance.now();
+  }, stored);
+  // Each time until the sheet's page (its picture and every remove button) is complete.
+  const complete = () => page.waitForFunction(() => window.panelWatch.completeAt > 0, { timeout: 120000 });
+  await complete();
+  const open = await page.evaluate(() => window.panelWatch);
+  await page.evaluate((n) => Object.assign(window.panelWatch, { records: n, shownAt: 0, completeAt: 0 }), stored + 1);
+  await play(page, journey, { to: 1, name: 'bench-panel' });
+  await play(page, journey, { from: 5, to: 10, name: 'bench-panel' });
+  await page.waitForFunction(() => !!glyvanta.stats.database.stored, { timeout: 60000 });
+  await complete();
+  const taught = await page.evaluate(() => ({ ...window.panelWatch, stored: glyvanta.stats.database.stored.at }));
+  const cores = await page.evaluate(() => navigator.hardwareConcurrency || 1);
+  await page.close();
+  // The panel's tasks: from the click that opens it until its sheet is
+  // complete, and from the Teach's record stored until the sheet is complete
+  // again; not the program's own (its start, the journey, the Teach's
+  // opening of the file it appends to).
+  const longest = (tasks, from, to) => Math.max(0, ...tasks.filter(([at]) => at >= from && at <= to).map(([, d]) => d));
+  return {
+    panelOpenMs: open.shownAt - opened,
+    panelProgressMs: open.progressAt ? open.progressAt - opened : -1,
+    panelTeachMs: taught.shownAt - taught.stored,
+    panelLongestTaskMs: Math.max(longest(open.tasks, opened, open.completeAt),
+                                 longest(taught.tasks, taught.stored, taught.completeAt)),
+    panelCores: cores,
+  };
+}
+
 (async () => {
   const figures = {};
   for (const name of ['glyvanta.wasm', 'glyvanta.js']) {
@@ -67,9 +133,10 @@ async function restShare(page, browserPid, seconds) {
   const loaded = loadJourney(path.join(expected, 'loaded'));
   const journey = loadJourney(path.join(expected, 'journey'));
   const server = await serve(site);
+  const served = await serve(site);
   const browser = await launch();
   try {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(browser, server.url, undefined, databaseMoments);
     await page.waitForFunction(() => glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
     figures.firstFrameMs = await page.evaluate(() => glyvanta.stats.firstFrameMs);
     const pid = browser.process().pid;
@@ -90,6 +157,7 @@ async function restShare(page, browserPid, seconds) {
     if (!(await page.evaluate(() => glyvanta.offline))) throw new Error('the service worker did not start');
     server.stop();
     const again = await browser.newPage();
+    await again.evaluateOnNewDocument(databaseMoments);
     await again.goto(server.url);
     await again.waitForFunction(() => glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
     figures.offlineFirstFrameMs = await again.evaluate(() => glyvanta.stats.firstFrameMs);
@@ -99,9 +167,36 @@ async function restShare(page, browserPid, seconds) {
     await again.waitForFunction(() => !!glyvanta.stats.database.stored, { timeout: 60000 });
     const { written, stored } = await again.evaluate(() => glyvanta.stats.database);
     figures.teachStoredMs = stored.at - written.at;
+
+    // The Templates panel over the records stored: its first open, then a Teach with it open.
+    Object.assign(figures, await templatesPanel(browser, server.url, journey));
+
+    // A 100 MB database loaded: its time, and the longest task of the page's
+    // main thread meanwhile (the browser reports tasks of 50 ms and more).
+    const large = path.join(path.dirname(database), 'large-load.dat');
+    const records = fs.readFileSync(database);
+    fs.writeFileSync(large, Buffer.concat(Array(Math.ceil(100e6 / records.length)).fill(records)));
+    const loader = await openPage(browser, served.url);
+    await loader.waitForSelector('body.graphics', { timeout: 60000 });
+    await loader.evaluate(() => {
+      window.longestTask = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+      }).observe({ type: 'longtask' });
+    });
+    const [largeChooser] = await Promise.all([loader.waitForFileChooser(), loader.click('#load-db')]);
+    const begun = Date.now();
+    await largeChooser.accept([large]);
+    await loader.waitForFunction(() => document.getElementById('status').textContent.includes('loaded'),
+                                 { timeout: 300000 });
+    figures.largeLoadMs = Date.now() - begun;
+    figures.largeLoadBytes = fs.statSync(large).size;
+    figures.largeLoadLongestTaskMs = await loader.evaluate(() => window.longestTask);
+    fs.unlinkSync(large);
   } finally {
     await browser.close();
     server.stop();
+    served.stop();
   }
   // One figure a line: its name and its value.
   const lines = [
@@ -110,7 +205,11 @@ async function restShare(page, browserPid, seconds) {
     ['first_frame_ms', figures.firstFrameMs], ['recognition_ms', figures.recognitionMs],
     ['menu_rest_share', figures.menuRest], ['workbench_rest_share', figures.workbenchRest],
     ['rest_seconds', figures.restSeconds], ['offline_first_frame_ms', figures.offlineFirstFrameMs],
-    ['teach_stored_ms', figures.teachStoredMs],
+    ['teach_stored_ms', figures.teachStoredMs], ['large_load_ms', figures.largeLoadMs],
+    ['large_load_bytes', figures.largeLoadBytes], ['large_load_longest_task_ms', figures.largeLoadLongestTaskMs],
+    ['panel_open_ms', figures.panelOpenMs], ['panel_progress_ms', figures.panelProgressMs],
+    ['panel_teach_ms', figures.panelTeachMs], ['panel_longest_task_ms', figures.panelLongestTaskMs],
+    ['panel_cores', figures.panelCores],
   ];
   process.stdout.write(lines.map(([name, value]) => `${name} ${value}\n`).join(''));
 })().catch((error) => {

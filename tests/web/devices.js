@@ -3,7 +3,7 @@
 // to a screen reader.  Registered by run.js into its list of tests.
 'use strict';
 const path = require('path');
-const { perform, awaitPicture } = require('./journey');
+const { play, perform, awaitPicture } = require('./journey');
 
 const devices = {
   'phone upright': { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
@@ -171,6 +171,20 @@ function register({ test, withPage, assert, journey, keep }) {
       for (const init of [{ key: 'r', ctrlKey: true }, { key: 'F5' }, { key: 'Enter' }, { key: 'a' }])
         assert(!(await cancels(page, 'body', init)), `${describe(init)} is cancelled after the end`);
     }, { viewport: devices['phone upright'] });
+  });
+
+  // The closing screen keeps a key typed before it asks for one: a tap as
+  // its text appears, before "Press any key to exit" blinks, is that key.
+  test('on a phone, a tap as the closing screen appears ends it, as a key typed then does', async () => {
+    await withPage(async (page) => {
+      const closing = journey.findIndex((action) => action.screen === 'closing');
+      assert(closing > 0, 'the journey never reaches the closing screen');
+      await play(page, journey, { to: closing, keep, name: 'closing-tap' });
+      await perform(page, journey[closing]);
+      await awaitSaid(page, 'Closing screen');
+      await tap(page, journey.start);
+      await page.waitForSelector('body.ended #start-again', { visible: true, timeout: 30000 });
+    }, { args: ['--touch-events=enabled'] });
   });
 
   test('the screen takes only the program\'s keys: Tab leaves it, the browser keeps F11, F12 and its shortcuts',

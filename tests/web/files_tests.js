@@ -3,9 +3,11 @@
 // offline, and its app manifest.  Each test waits on what the page shows or
 // has stored, each wait with its own limit.
 'use strict';
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { serve, launch, openPage } = require('./harness');
+const { databaseMoments } = require('./moments');
 const { play, perform } = require('./journey');
 
 module.exports = ({ test, withPage, download, assert, assertRecords, journey, keep, site, work, url }) => {
@@ -73,7 +75,7 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     try {
       const downloads = downloadsFolder();
       // The stale tab is on the workbench, with an L drawn, before anyone teaches.
-      const stale = await openPage(browser, url(), downloads);
+      const stale = await openPage(browser, url(), downloads, databaseMoments);
       await toWorkbench(stale, 'stale');
       await perform(stale, journey[10]);
       const teachers = [await openPage(browser, url()), await openPage(browser, url())];
@@ -194,6 +196,58 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     return file;
   };
 
+  // A file dropped onto the page, as a user drags it from a file manager.
+  const dropFile = (page, file) => page.evaluate((base64, name) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], name));
+    const target = document.getElementById('screen');
+    for (const type of ['dragenter', 'dragover', 'drop'])
+      target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(file).toString('base64'), path.basename(file));
+
+  test('a DataBase.dat dropped onto the page loads as one chosen with Load; a folder is named as one', async () => {
+    await withPage(async (page, downloads) => {
+      await page.waitForSelector('body.graphics', patience);
+      await dropFile(page, templates());
+      await statusShows(page, 'DataBase.dat loaded from DataBase.dat (2 records)');
+      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(fs.readFileSync(templates())),
+             'the dropped file was not loaded');
+      const folder = fs.mkdtempSync(path.join(work, 'folder-'));
+      await loadFile(page, folder);
+      await statusShows(page, path.basename(folder) + ' was not loaded: that is a folder, not a file.');
+      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(fs.readFileSync(templates())),
+             'after the folder DataBase.dat is not the one loaded before');
+    });
+  });
+
+  // A large database: a fixture's records again and again, some 60 MB.
+  const large = () => {
+    const file = path.join(work, 'large.dat');
+    if (!fs.existsSync(file)) fs.writeFileSync(file, Buffer.concat(Array(48000).fill(fs.readFileSync(templates()))));
+    return file;
+  };
+
+  test('a large database loads with its progress shown, and a load cancelled keeps the database', async () => {
+    await withPage(async (page, downloads) => {
+      await page.waitForSelector('body.graphics', patience);
+      await loadFile(page, templates());
+      await statusShows(page, 'loaded from');
+      await loadFile(page, large());
+      await page.waitForSelector('#load-progress:not([hidden])', patience);
+      await page.click('#load-cancel');
+      await statusShows(page, 'large.dat was not loaded: the load was cancelled.');
+      assert(await page.$eval('#load-progress', (p) => p.hidden), 'the progress stays up after the cancel');
+      assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(fs.readFileSync(templates())),
+             'the cancelled load changed DataBase.dat');
+      await loadFile(page, large());
+      await statusShows(page, 'loaded from');
+      const said = await page.$eval('#status', (s) => s.textContent);
+      assert(said === 'DataBase.dat loaded from large.dat (96000 records).', `the page says ${JSON.stringify(said)}`);
+      assert(await page.$eval('#undo-load', (b) => !b.hidden), 'the large load cannot be undone');
+    });
+  });
+
   test('a PNG, an empty file and random bytes are refused with the reason, and the database stays', async () => {
     await withPage(async (page, downloads) => {
       await page.waitForSelector('body.graphics', patience);
@@ -205,6 +259,9 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
         [path.join(site, 'icon-192.png'), 'it holds the byte 0x1A at offset 6, which would hide from recognition'],
         [crafted('empty.dat', Buffer.alloc(0)), 'it holds no whole template record'],
         [crafted('random.dat', random), 'which would hide from recognition every record behind it'],
+        // Random printable bytes, many of them "=", with no byte that hides the rest.
+        [crafted('separators.dat', Buffer.from(random.subarray(0, 1 << 20).map((b) => (b % 3 ? 0x20 + (b % 95) : 0x3d)))),
+         'records, none of them whole'],
       ]) {
         await loadFile(page, file);
         await statusShows(page, path.basename(file) + ' was not loaded: ');
@@ -231,7 +288,9 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       await loadFile(page, crafted('findings.dat', bad));
       await statusShows(page, 'DataBase.dat loaded from findings.dat');
       const shown = dialogs.find((m) => m.includes('findings.dat'));
-      assert(shown && ['7 findings', 'offset 10: record 1', 'and 2 more'].every((part) => shown.includes(part)),
+      assert(shown && shown.startsWith('findings.dat: 2 records, 1 of them whole and 1 not.'),
+             `the confirmation does not say first how many records are whole: ${JSON.stringify(shown)}`);
+      assert(['7 findings', 'offset 10: record 1', 'and 2 more'].every((part) => shown.includes(part)),
              `the confirmation said ${JSON.stringify(shown)}`);
       assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(bad),
              'findings.dat was not loaded');
@@ -246,7 +305,12 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       await statusShows(page, 'is undone');
       assert((await download(page, downloads, '#download-db', 'DataBase.dat')).equals(Buffer.concat([good, taught])),
              'Undo load did not bring the database from before back, with the L taught since');
-      assert(await page.$eval('#undo-load', (b) => b.hidden), 'Undo load is still offered');
+      // The load before it is undone in turn: before it there was no file, and the L stays.
+      assert(!(await page.$eval('#undo-load', (b) => b.hidden)), 'the first load is not offered for undoing');
+      await page.click('#undo-load');
+      await statusShows(page, 'The load of DataBase.dat is undone');
+      assertRecords(await download(page, downloads, '#download-db', 'DataBase.dat'), 'L');
+      assert(await page.$eval('#undo-load', (b) => b.hidden), 'Undo load is still offered with no load left');
     });
   });
 
@@ -274,7 +338,24 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     }
   });
 
-  test('a new build\'s service worker takes over at the next visit, and the old build\'s cache goes', async () => {
+  // The next build made as the build makes it: one byte more in glyvanta.js,
+  // and make_sw.cmake's service worker for it.
+  const nextBuild = (copy) => {
+    fs.appendFileSync(path.join(copy, 'glyvanta.js'), '\n');
+    const worker = path.join(copy, 'sw.js');
+    const made = JSON.parse(/^const build = (.*);$/m.exec(fs.readFileSync(worker, 'utf8'))[1]);
+    const web = path.join(__dirname, '..', '..', 'hosts', 'web');
+    execFileSync('cmake', [`-DTEMPLATE=${path.join(web, 'sw.js')}`, `-DOUTPUT=${worker}`, `-DSITE=${copy}`,
+                           `-DVERSION=${/^glyvanta-([0-9.]+)-/.exec(made.cacheName)[1]}`,
+                           `-DKEPT=${made.kept.join(',')}`, '-P', path.join(web, 'make_sw.cmake')]);
+    // A deploy's files are newer by whole seconds: the server answers a
+    // revalidation by the second of each file's time.
+    const later = new Date(Date.now() + 2000);
+    for (const name of ['glyvanta.js', 'sw.js']) fs.utimesSync(path.join(copy, name), later, later);
+    return JSON.parse(/^const build = (.*);$/m.exec(fs.readFileSync(worker, 'utf8'))[1]).cacheName;
+  };
+
+  test('a new build\'s service worker takes over, the old build\'s cache goes, and the page offers a reload', async () => {
     const copy = fs.mkdtempSync(path.join(work, 'site-'));
     fs.cpSync(site, copy, { recursive: true });
     const own = await serve(copy);
@@ -282,21 +363,21 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     try {
       const page = await openPage(browser, own.url);
       assert(await page.evaluate(() => glyvanta.offline), 'the service worker did not start');
-      const caches = () => page.evaluate(() => caches.keys());
-      const [first] = await caches();
-      // The next build: another glyvanta.js, so another cache name.
-      fs.appendFileSync(path.join(copy, 'glyvanta.js'), '\n// the next build\n');
-      const worker = path.join(copy, 'sw.js');
-      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(first, first + '-next'));
-      // A deploy's files are newer by whole seconds: the server answers a
-      // revalidation by the second of each file's time.
-      const later = new Date(Date.now() + 2000);
-      for (const name of ['glyvanta.js', 'sw.js']) fs.utimesSync(path.join(copy, name), later, later);
+      const [first] = await page.evaluate(() => caches.keys());
+      const next = nextBuild(copy);
+      assert(next !== first, 'the next build has the cache name of the first');
       await page.reload();
+      await page.waitForFunction(() => glyvanta.offline, patience);
+      // The open page asks for the new build and is told of it; it does not reload by itself.
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
       await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
-                                 { polling: 100, ...patience }, first + '-next');
+                                 { polling: 100, ...patience }, next);
+      await page.waitForSelector('#update:not([hidden])', patience);
+      const text = await page.$eval('#update', (p) => p.textContent);
+      assert(text.includes('A new version is ready: Reload'), `the page says ${JSON.stringify(text)}`);
       const served = await page.evaluate(() => fetch('glyvanta.js').then((r) => r.text()));
-      assert(served.endsWith('// the next build\n'), 'the new cache does not hold the new build\'s glyvanta.js');
+      assert(served === fs.readFileSync(path.join(copy, 'glyvanta.js'), 'utf8'),
+             'the new cache does not hold the new build\'s glyvanta.js');
     } finally {
       await browser.close();
       own.stop();

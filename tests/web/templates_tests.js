@@ -1,12 +1,16 @@
 // The page's Templates panel in Chromium: eval's first line as glyvanta-db
 // gives it, a tile's record removed after a confirmation that names it, the
-// stored DataBase.dat then as glyvanta-db remove writes it, and Restore
-// bringing the database before back.  Every wait is on what the page shows
-// or has stored, each with its own limit.
+// stored DataBase.dat then as glyvanta-db remove writes it, Restore
+// bringing the database before back, the numbered backups each step kept,
+// and Start over deleting them; and "Why?", glyvanta-db rank --png's
+// picture of a screenshot of the same screen, its templates named for a
+// screen reader.  Every wait is on what the page shows or has stored, each
+// with its own limit.
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const { loadJourney, play } = require('./journey');
 
 module.exports = ({ test, withPage, download, assert, keep, work, build }) => {
   const patience = { timeout: 30000 };
@@ -89,6 +93,73 @@ module.exports = ({ test, withPage, download, assert, keep, work, build }) => {
       assert(restored.equals(original), 'Restore did not bring the database before the remove back');
       await page.waitForFunction(() => document.querySelectorAll('.templates-remove').length === 4, patience);
       assert((await firstLine(page)) === wanted, `after Restore the panel says ${await firstLine(page)}`);
+      // Every step kept the file it replaced, numbered, with its record count.
+      const backups = await page.$$eval('#templates-backups li', (lis) => lis.map((li) => li.textContent));
+      const listed = ['Backup 3, before a restore: 3 records', 'Backup 2, before a remove: 4 records',
+                      'Backup 1, before a load of templates-panel.dat: no file'];
+      assert(backups.join('|') === listed.join('|'), `the panel lists the backups as ${JSON.stringify(backups)}`);
+
+      // Start over deletes the backups too, and says so: Restore has nothing left to bring back.
+      await press(page, '#start-over');
+      await statusShows(page, 'Both files deleted. 3 backups of DataBase.dat are deleted too.');
+      await press(page, '#templates-refresh');
+      await page.waitForSelector('#templates-restore[disabled]', patience);
+      assert(await page.$eval('#templates-backups', (list) => list.hidden && list.children.length === 0),
+             'the panel still lists backups after Start over');
+    });
+  });
+
+  // The pixels of a canvas of the page and of a PNG file, compared in the
+  // browser: how many differ, or why they cannot be compared.
+  const differingPixels = (page, selector, png) => page.evaluate(async (selector, png) => {
+    const pixelsOf = async (source) => {
+      const bitmap = await createImageBitmap(source);
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      canvas.getContext('2d').drawImage(bitmap, 0, 0);
+      return canvas.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const shown = await pixelsOf(document.querySelector(selector));
+    const wanted = await pixelsOf(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], { type: 'image/png' }));
+    if (shown.width !== wanted.width || shown.height !== wanted.height)
+      return `${shown.width} x ${shown.height}, not ${wanted.width} x ${wanted.height}`;
+    let differing = 0;
+    for (let k = 0; k < shown.data.length; k += 4)
+      differing += shown.data[k] !== wanted.data[k] || shown.data[k + 1] !== wanted.data[k + 1] ||
+                   shown.data[k + 2] !== wanted.data[k + 2];
+    return differing;
+  }, selector, png.toString('base64'));
+
+  test('the Templates panel\'s Why?: rank --png\'s picture of the screen, each template named with its score',
+       async () => {
+    await withPage(async (page, downloads) => {
+      await page.setViewport({ width: 1366, height: 768 });
+      await page.waitForSelector('body.graphics', patience);
+      const fixture = path.join(work, 'expected', 'templates', 'DataBase.dat');
+      const [chooser] = await Promise.all([page.waitForFileChooser(patience), page.click('#load-db')]);
+      await chooser.accept([fixture]);
+      await statusShows(page, 'loaded from');
+      // The workbench with an L painted in its draw area.
+      await play(page, loadJourney(path.join(work, 'expected', 'loaded')), { to: 3, keep, name: 'why' });
+      const shot = path.join(work, 'why-screenshot.png');
+      fs.writeFileSync(shot, await download(page, downloads, '#screenshot', 'GLYVANTA-0001.png'));
+      const rankPng = path.join(work, 'why-rank.png');
+      const rank = glyvantaDb('rank', '--png', rankPng, shot, fixture);
+      // rank's rows, "   1       1  L             100           0": the text the picture carries.
+      const named = rank.split('\n').filter((line) => /^ +[1-5] +[0-9]+ /.test(line)).map((line) => {
+        const [, record, character, score] = line.trim().split(/ +/);
+        return `${character}, record ${record}: ${score} %`;
+      });
+      assert(named.length === 2, `glyvanta-db rank said:\n${rank}`);
+
+      await press(page, '#templates summary');
+      await press(page, '#templates-why-button');
+      await page.waitForSelector('#templates-why-picture', patience);
+      const label = await page.$eval('#templates-why-picture', (c) => c.getAttribute('aria-label'));
+      assert(label.endsWith(': ' + named.join('; ')), `the picture's text alternative is ${JSON.stringify(label)}`);
+      assert(/^L, record 1: \d+ %; 7, record 2: \d+ %$/.test(named.join('; ')), `rank named ${named.join('; ')}`);
+      const differing = await differingPixels(page, '#templates-why-picture', fs.readFileSync(rankPng));
+      assert(differing === 0, `the picture differs from glyvanta-db rank --png's: ${differing} pixels`);
+      await page.screenshot({ path: path.join(keep, 'templates-why-laptop.png') });
     });
   });
 };
