@@ -242,7 +242,8 @@ deb)
     session=$!
     wait_for_window "the packaged glyvanta" "$work/deb-window.log"
     look_at_window "$work/deb-window.png" | sed 's/^/  /'
-    kill -TERM -- "-$session" 2>/dev/null || true
+    # Killed: at its opening screen the program waits for Enter alone.
+    kill -KILL -- "-$session" 2>/dev/null || true
     wait "$session" 2>/dev/null || true
     session=""
 
