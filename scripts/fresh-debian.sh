@@ -196,8 +196,7 @@ test)
         / cd build && ctest / && !r { r = $1 }
         END { printf "  fuzz %.1f s, ASan+UBSan suite %.1f s, release build %.1f s, page %.1f s, browser tests %.1f s, release suite %.1f s\n", a, b - a, w - b, n - w, r - n, end - r }' \
         "$work/test.log"
-    grep -E 'tests passed|tests failed|passed, .* failed|did not run|Skipped|\*\*\*Failed|^ *[0-9.]+ +[0-9]+ - ' \
-        "$work/test.log" | sed 's/^/  /'
+    grep -E 'tests passed|tests failed|web tests:|did not run|\((Skipped|Failed)\)' "$work/test.log" | sed 's/^/  /'
     ;;
 make-deb)
     branch="${4:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
