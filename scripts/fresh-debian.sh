@@ -10,8 +10,9 @@
 #       mapped on an Xvfb of the host's whose socket the chroot shares; then
 #       lists what was installed and built, and closes the program.
 #   scripts/fresh-debian.sh RELEASE test WORKDIR [BRANCH]
-#       clones BRANCH into a fresh copy with terminals of its own (devpts)
-#       and times `make test JOBS=3` there (FUZZ_SECONDS passes through).
+#       clones BRANCH into a fresh copy and times `make test JOBS=3` there
+#       (FUZZ_SECONDS passes through).
+# Each copy has /proc, terminals of its own (devpts) and /dev/shm.
 #   scripts/fresh-debian.sh RELEASE make-deb WORKDIR [BRANCH]
 #       clones BRANCH into a fresh copy, times `make deb JOBS=3` there and
 #       copies the package it made into WORKDIR/RELEASE.
@@ -47,7 +48,8 @@ server=""
 session=""
 
 cleanup() {
-    if [ -n "$session" ]; then kill -TERM -- "-$session" 2>/dev/null || true; fi
+    # A process group by its negative number (dash's kill takes no "--").
+    if [ -n "$session" ]; then kill -TERM "-$session" 2>/dev/null || true; fi
     if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
     for point in $mounted; do umount "$point" 2>/dev/null || umount -l "$point" || true; done
 }
@@ -76,6 +78,14 @@ fresh_copy() {
     fi
     mount -t proc proc "$root/proc"
     mounted="$root/proc $mounted"
+    # Terminals of its own (apt's log wants one, the tests their own), and
+    # the shared memory Chromium needs.
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+    mounted="$root/dev/pts $mounted"
+    rm -f "$root/dev/ptmx"
+    ln -s pts/ptmx "$root/dev/ptmx"
+    mount -t tmpfs tmpfs "$root/dev/shm"
+    mounted="$root/dev/shm $mounted"
 }
 
 # A command in the chroot, as root, with a plain environment.
@@ -164,12 +174,6 @@ run)
 test)
     branch="${4:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
     fresh_copy
-    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
-    mounted="$root/dev/pts $mounted"
-    rm -f "$root/dev/ptmx"
-    ln -s pts/ptmx "$root/dev/ptmx"
-    mount -t tmpfs tmpfs "$root/dev/shm"
-    mounted="$root/dev/shm $mounted"
     git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
     fuzz="${FUZZ_SECONDS:+ FUZZ_SECONDS=$FUZZ_SECONDS}"
     start=$(date +%s.%N)
@@ -242,7 +246,7 @@ deb)
     wait_for_window "the packaged glyvanta" "$work/deb-window.log"
     look_at_window "$work/deb-window.png" | sed 's/^/  /'
     # Killed: at its opening screen the program waits for Enter alone.
-    kill -KILL -- "-$session" 2>/dev/null || true
+    kill -KILL "-$session" 2>/dev/null || true
     wait "$session" 2>/dev/null || true
     session=""
 
