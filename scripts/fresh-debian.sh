@@ -245,10 +245,13 @@ deb)
     session=$!
     wait_for_window "the packaged glyvanta" "$work/deb-window.log"
     look_at_window "$work/deb-window.png" | sed 's/^/  /'
-    # Killed: at its opening screen the program waits for Enter alone.
-    kill -KILL "-$session" 2>/dev/null || true
-    wait "$session" 2>/dev/null || true
+    kill -TERM "-$session" 2>/dev/null || true
+    set +e
+    wait "$session"
+    closed=$?
+    set -e
     session=""
+    echo "  SIGTERM: it ended with status $closed"
 
     in_chroot dpkg-query -L glyvanta | sort >"$work/deb-files.txt"
     in_chroot sh -c "DEBIAN_FRONTEND=noninteractive apt remove -y glyvanta" >"$work/deb-remove.log" 2>&1
