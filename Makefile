@@ -13,13 +13,13 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 WERROR     := $(if $(CI),-DGLYVANTA_WERROR=ON,)
 
-.PHONY: all deps build program run test test-release test-asan test-fuzz bench deb install format clean
+.PHONY: all deps build program run test test-release test-asan test-fuzz bench figures deb install format clean
 
 all: build
 
 # Every package any target below needs.
 deps:
-	@sh scripts/install-deps.sh run test bench fuzz deb web web-test
+	@sh scripts/install-deps.sh run test bench figures fuzz deb web web-test
 
 # The build folder with the tests (make test) or without them (make run,
 # make install): the same folder, configured each time for what comes next.
@@ -42,10 +42,10 @@ run: program
 # The fuzz run comes first so that the suite's own summary closes the output.
 test: test-fuzz test-asan test-web test-release
 
-test-release: build
+test-release: build node-tools
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan:
+test-asan: node-tools
 	@sh scripts/install-deps.sh run test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGLYVANTA_SANITIZE=ON $(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -64,6 +64,15 @@ bench: web web-node
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLYVANTA_BENCH=ON -DGLYVANTA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./$(BENCH_BUILD)/bench/glyvanta_bench --web-site=$(abspath $(WEB_BUILD))/site
+
+# docs/TEACHING.md's figures: real handwritten digits taught through the
+# workbench (build/figures/Digits.dat), then measured.
+figures: build
+	@sh scripts/install-deps.sh figures
+	cmake --build $(BUILD) -j $(JOBS) --target glyvanta_handwriting glyvanta_suspects_figures
+	mkdir -p $(BUILD)/figures
+	./$(BUILD)/tools/teaching/glyvanta_handwriting $(BUILD)/figures/Digits.dat
+	for n in 1 3 5 10 20; do ./$(BUILD)/tools/teaching/glyvanta_suspects_figures --per $$n $(BUILD)/figures/Digits.dat || exit 1; done
 
 install:
 	@sh scripts/install-deps.sh run
@@ -109,16 +118,17 @@ WEB_BUILD ?= build-web
 WEB_ENV   := NODE_PATH=/usr/share/nodejs
 WEB_TESTS := tests/web
 
-.PHONY: web web-serve web-node test-web deps-web
+.PHONY: web web-serve node-tools web-node test-web deps-web
 
 deps-web:
 	@sh scripts/install-deps.sh run web
 
 web: deps-web
 	cmake -S . -B $(WEB_BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYVANTA_TESTS=OFF -DGLYVANTA_WINDOW=OFF $(WERROR) $(CMAKE_FLAGS)
-	cmake --build $(WEB_BUILD)/native -j $(JOBS) --target glyvanta_font_data glyvanta_web_key_table glyvanta_web_assets
+	cmake --build $(WEB_BUILD)/native -j $(JOBS) --target glyvanta_font_data glyvanta_web_key_table glyvanta_web_button_table glyvanta_web_assets
 	$(WEB_ENV) emcmake cmake -S hosts/web -B $(WEB_BUILD) -DGLYVANTA_FONT_DATA=$(abspath $(WEB_BUILD))/native/tools/font_data.cpp \
 		-DGLYVANTA_WEB_KEYS=$(abspath $(WEB_BUILD))/native/tools/web_keys.js \
+		-DGLYVANTA_WEB_BUTTONS=$(abspath $(WEB_BUILD))/native/tools/web_buttons.js \
 		-DGLYVANTA_WEB_ASSETS=$(abspath $(WEB_BUILD))/native/tools/desktop/web $(WERROR)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
@@ -126,10 +136,18 @@ web-serve: web
 	@echo "GLYVANTA is served on http://127.0.0.1:8000/ (Ctrl+C stops it)"
 	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 8000
 
-# puppeteer-core from the lock file, which downloads no browser.
-web-node:
+# The page's tools from the lock file (package-lock.json): eslint and
+# fake-indexeddb for the tests of the page's code, puppeteer-core (which
+# downloads no browser) for the browser tests; installed again only when the
+# lock file changes.
+node-tools: node_modules/.package-lock.json
+
+node_modules/.package-lock.json: package-lock.json
+	@sh scripts/install-deps.sh node
+	npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
+
+web-node: node-tools
 	@sh scripts/install-deps.sh run web web-test
-	cd $(WEB_TESTS) && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
 
 test-web: build web web-node
 	GLYVANTA_WEB_JOBS=$(JOBS) node $(WEB_TESTS)/run.js $(abspath $(WEB_BUILD))/site $(abspath $(BUILD))

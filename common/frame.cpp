@@ -52,17 +52,17 @@ std::int16_t button(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int1
 std::int16_t press_button(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t c1,
                           std::int16_t c2) {
     setcolor(c1);
-    for (std::int16_t d = 1; d <= 3; ++d)
+    for (std::int16_t d = 1; d <= ring_width; ++d)
         rectangle(static_cast<std::int16_t>(x1 - d), static_cast<std::int16_t>(y1 - d),
                   static_cast<std::int16_t>(x2 + d), static_cast<std::int16_t>(y2 + d));
     setcolor(c2);
-    for (std::int16_t d = 1; d <= 3; ++d)
+    for (std::int16_t d = 1; d <= ring_width; ++d)
         line(static_cast<std::int16_t>(x2 + d), static_cast<std::int16_t>(y1 - d), static_cast<std::int16_t>(x2 + d),
-             static_cast<std::int16_t>(y2 + 3));
+             static_cast<std::int16_t>(y2 + ring_width));
     setcolor(c2);
-    for (std::int16_t d = 1; d <= 3; ++d)
-        line(static_cast<std::int16_t>(x1 - d), static_cast<std::int16_t>(y2 + d), static_cast<std::int16_t>(x2 + 3),
-             static_cast<std::int16_t>(y2 + d));
+    for (std::int16_t d = 1; d <= ring_width; ++d)
+        line(static_cast<std::int16_t>(x1 - d), static_cast<std::int16_t>(y2 + d),
+             static_cast<std::int16_t>(x2 + ring_width), static_cast<std::int16_t>(y2 + d));
     return 0;
 }
 

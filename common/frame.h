@@ -22,6 +22,14 @@ inline Rect rect(int left, int top, int right, int bottom) {
             static_cast<std::int16_t>(bottom)};
 }
 
+// How far the ring of a button or panel reaches out of its face.
+constexpr std::int16_t ring_width = 3;
+
+// A face with its ring: all the pixels a button or panel covers.
+inline Rect with_ring(const Rect& face) {
+    return rect(face.left - ring_width, face.top - ring_width, face.right + ring_width, face.bottom + ring_width);
+}
+
 // A point strictly inside a rectangle, never on its edge.
 bool strictly_inside(const Rect& r, std::int16_t px, std::int16_t py);
 

@@ -41,6 +41,19 @@ std::string shown_character(char c) {
     return format("0x%02X", byte);
 }
 
+std::string numbers_and_ranges(const std::vector<std::uint32_t>& numbers) {
+    std::string text;
+    for (std::size_t k = 0; k < numbers.size();) {
+        std::size_t end = k;
+        while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
+        if (!text.empty()) text += ' ';
+        text += std::to_string(numbers[k]);
+        if (end > k) text += '-' + std::to_string(numbers[end]);
+        k = end + 1;
+    }
+    return text;
+}
+
 std::string records_phrase(std::uint64_t n) { return n == 1 ? "1 record" : std::to_string(n) + " records"; }
 
 std::int16_t cell_colour(char cell) {

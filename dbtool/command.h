@@ -82,6 +82,9 @@ std::string shown_character(char c);
 // `text` as a JSON string, its bytes read as Latin-1.
 std::string json_string(const std::string& text);
 
+// Record numbers as remove takes them: ascending, runs as ranges ("7 12-15").
+std::string numbers_and_ranges(const std::vector<std::uint32_t>& numbers);
+
 // "1 record", "2 records".
 std::string records_phrase(std::uint64_t n);
 

@@ -16,6 +16,7 @@ extern const Command stats_command;
 extern const Command check_command;
 extern const Command rank_command;
 extern const Command eval_command;
+extern const Command test_command;
 extern const Command sheet_command;
 extern const Command remove_command;
 extern const Command restore_command;

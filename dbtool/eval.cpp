@@ -69,39 +69,31 @@ struct Scores {
     }
 };
 
+// The rows compared and the templates they are compared with; when the
+// rows are the templates themselves (leave-one-out), no row is compared
+// with itself.
 struct Scan {
+    const TemplatePlanes& rows;
     const TemplatePlanes& templates;
-    const Scores& scores;
-    std::vector<RecordEvaluation>& results;
+    bool leave_one_out;
 };
 
-void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result) {
-    if (best.score < 0) return;  // the only record
-    result.score = best.score;
-    result.winner = static_cast<std::uint32_t>(best.winner + 1);
-    if (best.score < recognition_threshold)
-        result.answer = Answer::no_match;
-    else if (scan.templates.character(best.winner) == result.character)
-        result.answer = Answer::own_character;
-    else
-        result.answer = Answer::other_character;
-}
-
-// The winners for rows `first` … `last` - 1 among all the other records, in
-// file order: for each row the first record with the highest score.  Exact
-// for every row without cells of other bytes: a cell of another byte is in
-// both planes, and so differs from every "1", "0" and zero byte.
-[[gnu::always_inline]] inline void find_winners_in_blocks(const Scan& scan, std::size_t first, std::size_t last) {
+// Calls rows.see(r, j, equal) with the equal cells of row first + r and
+// template j, for rows `first` … `last` - 1 and every template in file order.
+// Exact for every row without cells of other bytes: a cell of another byte
+// is in both planes, and so differs from every "1", "0" and zero byte.
+template <typename Rows>
+[[gnu::always_inline]] inline void compare_in_blocks(const Scan& scan, std::size_t first, std::size_t last,
+                                                     Rows& rows) {
     const TemplatePlanes& templates = scan.templates;
     const std::size_t count = templates.size();
-    const std::size_t rows = last - first;
+    const std::size_t row_count = last - first;
     std::uint64_t a[rows_at_once][record_words];
-    for (std::size_t r = 0; r < rows; ++r)
-        for (std::size_t w = 0; w < record_words; ++w) a[r][w] = templates.word(first + r, w);
-    Best best[rows_at_once];
+    for (std::size_t r = 0; r < row_count; ++r)
+        for (std::size_t w = 0; w < record_words; ++w) a[r][w] = scan.rows.word(first + r, w);
     for (std::size_t b = 0; b < templates.blocks(); ++b) {
         const std::uint64_t* block = templates.block(b);
-        for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t r = 0; r < row_count; ++r) {
             std::uint64_t differing[lanes] = {};
             for (std::size_t w = 0; w < plane_words; ++w) {
                 const std::uint64_t ink = a[r][w];
@@ -112,51 +104,89 @@ void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result)
             }
             for (std::size_t l = 0; l < lanes; ++l) {
                 const std::size_t j = b * lanes + l;
-                if (j == first + r || j >= count) continue;
-                const int equal = all_cells - static_cast<int>(differing[l]);
-                if (equal >= best[r].needed) scan.scores.take(best[r], equal, j);
+                if (j >= count || (scan.leave_one_out && j == first + r)) continue;
+                rows.see(r, j, all_cells - static_cast<int>(differing[l]));
             }
         }
     }
-    for (std::size_t r = 0; r < rows; ++r) record_answer(scan, best[r], scan.results[first + r]);
+}
+
+template <typename Rows>
+void compare_plain(const Scan& scan, std::size_t first, std::size_t last, Rows& rows) {
+    compare_in_blocks(scan, first, last, rows);
 }
 
 #ifdef GLYVANTA_EVAL_VARIANTS
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512vpopcntdq"))) void find_winners_vector_popcount(
-    const Scan& scan, std::size_t first, std::size_t last) {
-    find_winners_in_blocks(scan, first, last);
+template <typename Rows>
+__attribute__((target("avx512f,avx512vl,avx512bw,avx512vpopcntdq"))) void compare_vector_popcount(const Scan& scan,
+                                                                                                  std::size_t first,
+                                                                                                  std::size_t last,
+                                                                                                  Rows& rows) {
+    compare_in_blocks(scan, first, last, rows);
 }
 
-__attribute__((target("popcnt"))) void find_winners_popcount(const Scan& scan, std::size_t first, std::size_t last) {
-    find_winners_in_blocks(scan, first, last);
+template <typename Rows>
+__attribute__((target("popcnt"))) void compare_popcount(const Scan& scan, std::size_t first, std::size_t last,
+                                                        Rows& rows) {
+    compare_in_blocks(scan, first, last, rows);
 }
 #endif
 
-void find_winners_plain(const Scan& scan, std::size_t first, std::size_t last) {
-    find_winners_in_blocks(scan, first, last);
-}
+template <typename Rows>
+using Compare = void (*)(const Scan&, std::size_t, std::size_t, Rows&);
 
-using FindWinners = void (*)(const Scan&, std::size_t, std::size_t);
-
-FindWinners best_find_winners() {
+template <typename Rows>
+Compare<Rows> best_compare() {
 #ifdef GLYVANTA_EVAL_VARIANTS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vpopcntdq"))
-        return find_winners_vector_popcount;
-    if (__builtin_cpu_supports("popcnt")) return find_winners_popcount;
+        return compare_vector_popcount<Rows>;
+    if (__builtin_cpu_supports("popcnt")) return compare_popcount<Rows>;
 #endif
-    return find_winners_plain;
+    return compare_plain<Rows>;
 }
 
-// The cells that the planes of records i and j count as equal but are not:
-// cells of other bytes in both (in both planes of both), with bytes that differ.
-int unequal_other_cells(const TemplatePlanes& templates, std::size_t i, const std::string& a, std::size_t j,
-                        const std::string& b) {
+// ---- the winners ------------------------------------------------------------------
+
+void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result) {
+    if (best.score < 0) return;  // the only record
+    result.score = best.score;
+    result.winner = static_cast<std::uint32_t>(best.winner + 1);
+    result.winner_character = scan.templates.character(best.winner);
+    if (best.score < recognition_threshold)
+        result.answer = Answer::no_match;
+    else if (result.winner_character == result.character)
+        result.answer = Answer::own_character;
+    else
+        result.answer = Answer::other_character;
+}
+
+// The winners of a batch of rows: for each the first template with the
+// highest score.
+struct Winners {
+    const Scan& scan;
+    const Scores& scores;
+    std::vector<RecordEvaluation>& results;
+    std::size_t first;
+    Best best[rows_at_once];
+
+    void see(std::size_t r, std::size_t j, int equal) {
+        if (equal >= best[r].needed) scores.take(best[r], equal, j);
+    }
+    void finish(std::size_t last) {
+        for (std::size_t r = 0; r < last - first; ++r) record_answer(scan, best[r], results[first + r]);
+    }
+};
+
+// The cells that the planes of row i and template j count as equal but are
+// not: cells of other bytes in both (in both planes of both), with bytes that
+// differ.
+int unequal_other_cells(const Scan& scan, std::size_t i, const std::string& a, std::size_t j, const std::string& b) {
     int unequal = 0;
     for (std::size_t w = 0; w < plane_words; ++w) {
-        std::uint64_t both = templates.word(i, w) & templates.word(i, plane_words + w) & templates.word(j, w) &
-                             templates.word(j, plane_words + w);
+        std::uint64_t both = scan.rows.word(i, w) & scan.rows.word(i, plane_words + w) & scan.templates.word(j, w) &
+                             scan.templates.word(j, plane_words + w);
         for (; both != 0; both &= both - 1) {
             const std::size_t cell = w * 64 + static_cast<std::size_t>(std::countr_zero(both));
             unequal += a[cell] != b[cell];
@@ -165,37 +195,39 @@ int unequal_other_cells(const TemplatePlanes& templates, std::size_t i, const st
     return unequal;
 }
 
-int equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j) {
+int equal_cells(const Scan& scan, std::size_t i, std::size_t j) {
     int differing = 0;
     for (std::size_t w = 0; w < plane_words; ++w)
-        differing += std::popcount((templates.word(i, w) ^ templates.word(j, w)) |
-                                   (templates.word(i, plane_words + w) ^ templates.word(j, plane_words + w)));
+        differing += std::popcount((scan.rows.word(i, w) ^ scan.templates.word(j, w)) |
+                                   (scan.rows.word(i, plane_words + w) ^ scan.templates.word(j, plane_words + w)));
     return all_cells - differing;
 }
 
-// The winner for the `k`-th record with cells of other bytes: as in the
-// blocks, less the cells of other bytes that it and another such record
-// hold with bytes that differ.
-void find_winner_with_others(const Scan& scan, std::size_t k) {
+// The winner for the `k`-th row with cells of other bytes: as in the blocks,
+// less the cells of other bytes that it and such a template hold with bytes
+// that differ.
+void find_winner_with_others(const Scan& scan, const Scores& scores, std::vector<RecordEvaluation>& results,
+                             std::size_t k) {
+    const auto& rows = scan.rows.others();
     const auto& others = scan.templates.others();
-    const std::size_t i = others[k].first;
+    const std::size_t i = rows[k].first;
     Best best;
     std::size_t next_other = 0;
     for (std::size_t j = 0; j < scan.templates.size(); ++j) {
         const bool other = next_other < others.size() && others[next_other].first == j;
-        if (j == i) {
+        if (scan.leave_one_out && j == i) {
             next_other += other;
             continue;
         }
-        int equal = equal_cells(scan.templates, i, j);
+        int equal = equal_cells(scan, i, j);
         if (other) {
-            equal -= unequal_other_cells(scan.templates, i, others[k].second, j, others[next_other].second);
+            equal -= unequal_other_cells(scan, i, rows[k].second, j, others[next_other].second);
             ++next_other;
         }
-        if (equal >= best.needed) scan.scores.take(best, equal, j);
+        if (equal >= best.needed) scores.take(best, equal, j);
     }
-    scan.results[i] = RecordEvaluation{scan.results[i].character};
-    record_answer(scan, best, scan.results[i]);
+    results[i] = RecordEvaluation{results[i].character};
+    record_answer(scan, best, results[i]);
 }
 
 // Threads for `rows` rows, each compared with `records` records.
@@ -258,25 +290,96 @@ void TemplatePlanes::add(char character, const char* cells) {
 
 // ---- leave-one-out ----------------------------------------------------------------
 
-Evaluation evaluate(const TemplatePlanes& templates, unsigned threads) {
+namespace {
+
+// Runs batch.see over every row of the scan on `threads` threads, a batch
+// of rows_at_once rows at a time; make_batch(first) makes a batch's tracker.
+template <typename MakeBatch>
+void compare_all(const Scan& scan, unsigned threads, MakeBatch make_batch) {
+    using Batch = decltype(make_batch(std::size_t{0}));
+    const Compare<Batch> compare = best_compare<Batch>();
+    const std::size_t count = scan.rows.size();
+    std::atomic<std::size_t> next{0};
+    run_on_threads(threads_for(threads, count, scan.templates.size()), [&] {
+        for (std::size_t first; (first = next.fetch_add(rows_at_once)) < count;) {
+            const std::size_t last = std::min(count, first + rows_at_once);
+            Batch batch = make_batch(first);
+            compare(scan, first, last, batch);
+            batch.finish(last);
+        }
+    });
+}
+
+// A batch's neighbourhoods: each row's best score among the templates of its
+// own character, and the five best among the others.
+struct Neighbours {
+    const Scan& scan;
+    std::vector<Neighbourhood>& results;
+    std::size_t first;
+    Neighbourhood near[rows_at_once];
+
+    void see(std::size_t r, std::size_t j, int equal) {
+        Neighbourhood& n = near[r];
+        const char c = scan.templates.character(j);
+        if (c == scan.rows.character(first + r)) {
+            ++n.own_records;
+            n.own = std::max<std::int16_t>(n.own, static_cast<std::int16_t>(equal));
+            return;
+        }
+        if (equal <= n.others.back()) return;
+        // Earlier ones first among equal counts.
+        std::size_t place = n.others.size() - 1;
+        while (place > 0 && n.others[place - 1] < equal) {
+            n.others[place] = n.others[place - 1];
+            --place;
+        }
+        n.others[place] = static_cast<std::int16_t>(equal);
+        if (place == 0) n.nearest_other = c;
+    }
+    void finish(std::size_t last) {
+        for (std::size_t r = 0; r < last - first; ++r) results[first + r] = near[r];
+    }
+};
+
+// Each batch both finds the winners and, with `near`, the neighbourhoods.
+template <typename Near>
+struct WinnersAndNeighbours {
+    Winners winners;
+    Near near;
+    void see(std::size_t r, std::size_t j, int equal) {
+        winners.see(r, j, equal);
+        near.see(r, j, equal);
+    }
+    void finish(std::size_t last) {
+        winners.finish(last);
+        near.finish(last);
+    }
+};
+
+// No neighbourhoods.
+struct NoNeighbours {
+    void see(std::size_t, std::size_t, int) {}
+    void finish(std::size_t) {}
+};
+
+template <typename MakeNear>
+Evaluation find_winners(const Scan& scan, unsigned threads, MakeNear make_near) {
     Evaluation evaluation;
-    const std::size_t count = templates.size();
+    const std::size_t count = scan.rows.size();
     evaluation.records.resize(count);
-    for (std::size_t k = 0; k < count; ++k) evaluation.records[k].character = templates.character(k);
+    for (std::size_t k = 0; k < count; ++k) evaluation.records[k].character = scan.rows.character(k);
 
     const Scores scores;
-    const Scan scan{templates, scores, evaluation.records};
-    const FindWinners find_winners = best_find_winners();
-    std::atomic<std::size_t> next{0};
-    run_on_threads(threads_for(threads, count, count), [&] {
-        for (std::size_t first; (first = next.fetch_add(rows_at_once)) < count;)
-            find_winners(scan, first, std::min(count, first + rows_at_once));
+    compare_all(scan, threads, [&](std::size_t first) {
+        return WinnersAndNeighbours<decltype(make_near(evaluation, first))>{
+            Winners{scan, scores, evaluation.records, first, {}}, make_near(evaluation, first)};
     });
     // The rows with cells of other bytes again, exactly.
+    const std::size_t others = scan.rows.others().size();
     std::atomic<std::size_t> next_other{0};
-    run_on_threads(threads_for(threads, templates.others().size(), count), [&] {
-        for (std::size_t k; (k = next_other.fetch_add(1)) < templates.others().size();)
-            find_winner_with_others(scan, k);
+    run_on_threads(threads_for(threads, others, scan.templates.size()), [&] {
+        for (std::size_t k; (k = next_other.fetch_add(1)) < others;)
+            find_winner_with_others(scan, scores, evaluation.records, k);
     });
 
     for (const RecordEvaluation& record : evaluation.records) {
@@ -284,6 +387,23 @@ Evaluation evaluate(const TemplatePlanes& templates, unsigned threads) {
         evaluation.no_match += record.answer == Answer::no_match;
     }
     return evaluation;
+}
+
+}  // namespace
+
+Evaluation evaluate(const TemplatePlanes& templates, unsigned threads) {
+    const Scan scan{templates, templates, true};
+    std::vector<Neighbourhood> near(templates.size());
+    Evaluation evaluation = find_winners(scan, threads, [&](Evaluation&, std::size_t first) {
+        return Neighbours{scan, near, first, {}};
+    });
+    evaluation.neighbourhoods = std::move(near);
+    return evaluation;
+}
+
+Evaluation recognise_drawings(const TemplatePlanes& drawings, const TemplatePlanes& templates, unsigned threads) {
+    return find_winners(Scan{drawings, templates, false}, threads,
+                        [](Evaluation&, std::size_t) { return NoNeighbours{}; });
 }
 
 // ---- the database -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // the sheet frames each record's tile by it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <utility>
@@ -30,8 +31,21 @@ struct RecordEvaluation {
     std::int16_t score = 0;
     // The winner's record number, from 1; 0 when there is nothing to compare.
     std::uint32_t winner = 0;
+    // The winner's character (0 when there is nothing to compare).
+    char winner_character = 0;
 
     bool recognised() const { return answer == Answer::own_character; }
+};
+
+// What a record's nearest others are, in equal cells (0 … 625; -1 for none):
+// how many other records its character has and the best among them, and the five best
+// among those of other characters, best first, with the character of the
+// first of them.  A cell of another byte counts as the planes count it.
+struct Neighbourhood {
+    std::uint32_t own_records = 0;  // the other records of its own character
+    std::int16_t own = -1;
+    std::array<std::int16_t, 5> others{-1, -1, -1, -1, -1};
+    char nearest_other = 0;
 };
 
 struct Evaluation {
@@ -45,6 +59,10 @@ struct Evaluation {
     // behind the counted ones (a byte 0xFF ends the count early).
     std::uint64_t behind_end_of_data = 0;
     std::uint64_t past_count = 0;
+
+    // Leave-one-out only: each record's neighbourhood among the others, in
+    // file order (dbtool/suspects.h reads them).
+    std::vector<Neighbourhood> neighbourhoods;
 
     std::uint64_t left_out() const { return behind_end_of_data + past_count; }
 };
@@ -86,8 +104,14 @@ private:
 };
 
 // Leave-one-out over the templates: for each record, the winner among all the
-// others in file order, on `threads` threads (0: one for each core).
+// others in file order, and its neighbourhood, on `threads` threads (0: one
+// for each core).
 Evaluation evaluate(const TemplatePlanes& templates, unsigned threads = 0);
+
+// Each record of `drawings` recognised against all the records of
+// `templates`, exactly as Recognize scores a drawing: records[k] answers for
+// drawing k, its winner numbered among the templates.  glyvanta-db test.
+Evaluation recognise_drawings(const TemplatePlanes& drawings, const TemplatePlanes& templates, unsigned threads = 0);
 
 // The database `file` read as recognition reads it, its left-out records
 // counted, then evaluated.  Throws Failure (dbtool/command.h) when the file

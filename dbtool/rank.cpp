@@ -1,11 +1,12 @@
 // glyvanta-db rank: the five records nearest a drawing in a screenshot.
-#include <algorithm>
-#include <cstring>
+#include <optional>
 
 #include "recog/state.h"
 #include "dbtool/commands.h"
 #include "dbtool/database_reader.h"
+#include "dbtool/rank_picture.h"
 #include "dbtool/screenshot.h"
+#include "dbtool/whole_file.h"
 #include "platform/exchange.h"
 #include "platform/platform.h"
 #include "recog/core.h"
@@ -15,18 +16,9 @@ namespace glyvanta::dbtool {
 
 namespace {
 
-constexpr std::size_t ranked = 5;
-
-struct Score {
-    std::uint64_t record;
-    char character;
-    std::uint64_t offset;
-    std::int16_t score;
-};
-
 // The draw area of the screenshot captured as Recognize does, into a glyph
 // matrix of zero bytes as the program's first capture after its start finds it.
-void capture_draw_area(const std::string& screenshot, std::ostream& err) {
+Drawing capture_screenshot(const std::string& screenshot, std::ostream& err) {
     platform::reset();
     reset_workbench_state();
     const ScreenshotLoad load = load_screenshot(screenshot);
@@ -37,52 +29,53 @@ void capture_draw_area(const std::string& screenshot, std::ostream& err) {
             << (one ? " shows no colour of the palette; it counts" : " show no colour of the palette; they count")
             << " as neither ink nor background\n";
     }
-    if (!capture_area(draw_scan()))
+    const std::optional<Drawing> drawing = capture_drawing();
+    if (!drawing)
         throw Failure(screenshot + ": nothing drawn in the draw area (Recognize says \"" + nothing_found_text + "\")");
+    return *drawing;
 }
 
 int run_rank(const Invocation& call, std::ostream& out, std::ostream& err) {
     const std::string& screenshot = call.operands[0];
     Database database(call.file);
-    capture_draw_area(screenshot, err);
+    const Drawing drawing = capture_screenshot(screenshot, err);
     if (database.count() == 0)
         throw Failure(call.file + ": holds no record (Recognize says \"" + database_empty_text + "\")");
-    // The best so far, best first; a record ranks above those of its score
-    // that came before it only when it scores more.
-    std::vector<Score> scores;
-    database.read([&](std::uint64_t n, const TemplateRecord& record) {
-        std::memcpy(arr1, record.cells(), cell_count);
-        const Score score{n, record.character(), record.begin, match_matrix()};
-        const auto place = std::upper_bound(scores.begin(), scores.end(), score,
-                                            [](const Score& a, const Score& b) { return a.score > b.score; });
-        if (place != scores.end() || scores.size() < ranked) {
-            scores.insert(place, score);
-            if (scores.size() > ranked) scores.pop_back();
-        }
-        return true;
-    });
+    const std::vector<RankedRecord> best = rank_records(database, drawing.cells);
 
-    out << format("drawing in the draw area: columns %d to %d, rows %d to %d\n", minx, maxx, miny, maxy);
+    out << format("drawing in the draw area: columns %d to %d, rows %d to %d\n", drawing.left, drawing.right,
+                  drawing.top, drawing.bottom);
     out << "rank  record  character  score      offset\n";
-    for (std::size_t k = 0; k < scores.size(); ++k)
-        out << format("%4zu  %6llu  %-9s  %5d  %10llu\n", k + 1, static_cast<unsigned long long>(scores[k].record),
-                      shown_character(scores[k].character).c_str(), scores[k].score,
-                      static_cast<unsigned long long>(scores[k].offset));
-    const Score& best = scores.front();
-    if (best.score >= recognition_threshold)
-        out << "Recognize shows \"" << recognized_text << shown_character(best.character) << "\" and \""
-            << percentage_text << best.score << "\"\n";
+    for (std::size_t k = 0; k < best.size(); ++k)
+        out << format("%4zu  %6llu  %-9s  %5d  %10llu\n", k + 1, static_cast<unsigned long long>(best[k].record),
+                      shown_character(best[k].character).c_str(), best[k].score,
+                      static_cast<unsigned long long>(best[k].offset));
+    const RankedRecord& first = best.front();
+    if (first.score >= recognition_threshold)
+        out << "Recognize shows \"" << recognized_text << shown_character(first.character) << "\" and \""
+            << percentage_text << first.score << "\"\n";
     else
-        out << "Recognize shows \"" << unrecognised_text << "\": the best score, " << best.score << ", is below "
+        out << "Recognize shows \"" << unrecognised_text << "\": the best score, " << first.score << ", is below "
             << recognition_threshold << "\n";
+    if (call.has("--png")) {
+        const std::string png = call.value("--png");
+        const RankPicture picture = draw_rank_picture(drawing.cells, best);
+        write_whole(png, [&](const std::string& part) {
+            return platform::write_png(part.c_str(), picture.pixels.data(), picture.width, picture.height);
+        });
+        out << png << ": the drawing beside its " << best.size()
+            << (best.size() == 1 ? " best record\n" : " best records\n");
+    }
     return status_ok;
 }
+
+constexpr Option rank_options[] = {{"--png", "the name of the PNG file to write"}};
 
 }  // namespace
 
 extern const Command rank_command{
     .name = "rank",
-    .usage = "rank SCREENSHOT.png [FILE]",
+    .usage = "rank SCREENSHOT.png [--png OUT] [FILE]",
     .summary = "the five records nearest a drawing",
     .help =
         "Takes a 640 x 480 screenshot of the workbench (as PrtSc saves it), captures\n"
@@ -90,8 +83,17 @@ extern const Command rank_command{
         "bytes as the program's first capture after its start does, and prints the\n"
         "five best records with their scores, best first; equal scores in file order.\n"
         "A later capture in the program also keeps the cells that earlier captures\n"
-        "reached and this one does not, which a screenshot cannot show.\n",
+        "reached and this one does not, which a screenshot cannot show.\n"
+        "\n"
+        "  --png OUT   also draw why into the PNG file OUT: the drawing's grid beside\n"
+        "              the grids of those records, in the sheet's tiles, each with its\n"
+        "              character, record number and score.  Each record's cell is\n"
+        "              dark grey where both hold ink, light grey where both hold\n"
+        "              background, light cyan where only the drawing holds ink, light\n"
+        "              red where only the record does, white where neither was reached\n"
+        "              (equal all the same) and magenta for any other difference.\n",
     .operands = 1,
+    .options = rank_options,
     .run = run_rank,
 };
 

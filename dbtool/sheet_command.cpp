@@ -11,17 +11,18 @@
 
 namespace glyvanta::dbtool {
 
-std::vector<std::string> write_sheet(const SheetRecords& records, const std::vector<bool>& recognised,
-                                     const std::string& out, const std::string& database) {
+std::vector<std::string> write_sheet(const SheetRecords& records, const std::vector<TileMark>& marks,
+                                     const std::string& out, const std::vector<std::string>& kept) {
     const std::vector<SheetPage> pages = lay_out_sheet(records);
     const std::vector<std::string> names = sheet_page_names(out, pages.size());
-    for (const std::string& name : names) {
-        std::error_code error;
-        if (std::filesystem::equivalent(name, database, error))
-            throw Failure("sheet: the PNG file " + name + " would overwrite the database " + database);
-    }
+    for (const std::string& name : names)
+        for (const std::string& database : kept) {
+            std::error_code error;
+            if (std::filesystem::equivalent(name, database, error))
+                throw Failure("sheet: the PNG file " + name + " would overwrite the database " + database);
+        }
     for (std::size_t k = 0; k < pages.size(); ++k) {
-        const std::vector<std::uint8_t> pixels = draw_sheet_page(records, pages[k], recognised);
+        const std::vector<std::uint8_t> pixels = draw_sheet_page(records, pages[k], marks);
         write_whole(names[k], [&](const std::string& part) {
             return platform::write_png(part.c_str(), pixels.data(), pages[k].width, pages[k].height);
         });
@@ -43,13 +44,10 @@ int run_sheet(const Invocation& call, std::ostream& out, std::ostream&) {
         if (eval) planes.add(record.character(), record.cells());
         return true;
     });
-    std::vector<bool> recognised;
-    if (eval)
-        for (const RecordEvaluation& record : evaluate(planes).records) recognised.push_back(record.recognised());
+    const std::vector<TileMark> marks = eval ? eval_marks(evaluate(planes)) : std::vector<TileMark>{};
     const std::vector<SheetPage> pages = lay_out_sheet(records);
-    const std::vector<std::string> names = write_sheet(records, recognised, call.value("--png"), call.file);
-    for (std::size_t k = 0; k < names.size(); ++k)
-        out << names[k] << ": " << records_phrase(pages[k].tiles.size()) << '\n';
+    const std::vector<std::string> names = write_sheet(records, marks, call.value("--png"), {call.file});
+    for (std::size_t k = 0; k < names.size(); ++k) out << names[k] << ": " << page_listing(records, pages[k]) << '\n';
     return status_ok;
 }
 
@@ -67,13 +65,14 @@ extern const Command sheet_command{
         "character and record number under it.  The characters stand in the order of\n"
         "their codes, each beginning a row of tiles, its records in file order.\n"
         "\n"
-        "  --eval   frame each tile green when eval recognises the record as its own\n"
-        "           character, red when not.\n"
+        "  --eval   frame each tile by what eval finds: red for the suspects (the\n"
+        "           records eval's remove line names), green for a record recognised\n"
+        "           as its own character, yellow for one that is not.\n"
         "\n"
         "More than 2,000 records, or more rows than 4096 pixels hold, fill pages of at\n"
         "most 4096 x 4096 pixels: OUT-1.png, OUT-2.png, ... (OUT without its \".png\").\n"
         "Each picture replaces a file of its name only once complete.  The pictures\n"
-        "written are listed, with their records.\n",
+        "written are listed, each with its count of records and their numbers.\n",
     .options = sheet_options,
     .run = run_sheet,
 };

@@ -29,7 +29,7 @@ constexpr char shown_name[] = "DataBase.dat";
 struct View {
     std::string json;
     SheetRecords records;
-    std::vector<bool> recognised;
+    std::vector<TileMark> marks;
     std::vector<SheetPage> pages;
     std::vector<std::uint8_t> pixels;
     std::string kept;
@@ -75,8 +75,7 @@ std::string view_of(const unsigned char* bytes, std::size_t length) {
         });
     }
     const Evaluation evaluation = evaluate_file(file.path(), 1);
-    v.recognised.clear();
-    for (const RecordEvaluation& record : evaluation.records) v.recognised.push_back(record.recognised());
+    v.marks = eval_marks(evaluation);
     v.pages = lay_out_sheet(v.records);
 
     std::ostringstream text, json;
@@ -121,7 +120,7 @@ extern "C" const char* glyvanta_templates_view(const unsigned char* bytes, std::
 extern "C" const unsigned char* glyvanta_templates_page(std::size_t page) {
     View& v = view();
     if (page >= v.pages.size()) return nullptr;
-    const std::vector<std::uint8_t> indices = draw_sheet_page(v.records, v.pages[page], v.recognised);
+    const std::vector<std::uint8_t> indices = draw_sheet_page(v.records, v.pages[page], v.marks);
     v.pixels.resize(indices.size() * 4);
     for (std::size_t k = 0; k < indices.size(); ++k) {
         const glyvanta::platform::Rgb colour = glyvanta::platform::vga_palette[indices[k] & 15];

@@ -1,8 +1,6 @@
 // The web page's "Templates" panel, worked out by glyvanta-db's own code:
 // eval's report, the sheet's pages and remove's bytes, for a database given
-// as bytes.  The page calls the C functions below from a module of its own
-// (the sheet draws its labels through the platform, which the program's
-// module must keep to itself).
+// as bytes.  The page calls the C functions below from a module of its own.
 #pragma once
 
 #include <cstddef>

@@ -76,12 +76,13 @@ bool press_key(Key key) {
     return push_key(code.ascii, code.scan);
 }
 
+void type_character(char32_t character) {
+    if (std::uint8_t code = cp437_code(character)) push_key(code, 0);
+}
+
 void type_text(std::string_view utf8) {
     std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        std::uint8_t code = cp437_code(next_code_point(utf8, pos));
-        if (code != 0) push_key(code, 0);
-    }
+    while (pos < utf8.size()) type_character(next_code_point(utf8, pos));
 }
 
 }  // namespace glyvanta::platform

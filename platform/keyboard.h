@@ -54,6 +54,9 @@ std::uint8_t cp437_code(char32_t character);
 // Puts a key into the type-ahead buffer; false when the buffer is full.
 bool press_key(Key key);
 
+// Types one character (a Unicode code point) that has a code; another is dropped.
+void type_character(char32_t character);
+
 // Types every character of UTF-8 text (as a window's text input delivers
 // it) that has a code; the others, and malformed bytes, are dropped.
 void type_text(std::string_view utf8);

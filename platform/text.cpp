@@ -10,6 +10,7 @@
 
 #include "platform/fonts.h"
 #include "platform/parts.h"
+#include "platform/picture.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 
@@ -103,14 +104,17 @@ void draw_stroked(const detail::StrokeFont& font, Scale s, int x, int y, const c
     }
 }
 
-void draw_bitmap(int size, int x, int y, const char* text, int colour) {
+// The bitmap glyphs of `text` at (x, y), magnified `size` times, each of
+// their pixels handed to plot(x, y).
+template <typename Plot>
+void draw_bitmap(int size, int x, int y, const char* text, Plot plot) {
     for (const char* c = text; *c != '\0'; ++c, x += bitmap_cell * size) {
         const std::uint8_t* rows = detail::bitmap_font[glyph_index(*c)];
         for (int row = 0; row < bitmap_cell; ++row)
             for (int col = 0; col < bitmap_cell; ++col) {
                 if (!(rows[row] & (0x80 >> col))) continue;
                 for (int dy = 0; dy < size; ++dy)
-                    for (int dx = 0; dx < size; ++dx) detail::plot(x + col * size + dx, y + row * size + dy, colour);
+                    for (int dx = 0; dx < size; ++dx) plot(x + col * size + dx, y + row * size + dy);
             }
     }
 }
@@ -136,7 +140,7 @@ void outtextxy(std::int16_t x, std::int16_t y, const char* textstring) {
     if (const detail::StrokeFont* font = stroke_font(s.font))
         draw_stroked(*font, stroke_scale(s.char_size), x, y, textstring, s.colour);
     else
-        draw_bitmap(s.char_size, x, y, textstring, s.colour);
+        draw_bitmap(s.char_size, x, y, textstring, [&](int px, int py) { detail::plot(px, py, s.colour); });
     detail::touch();
 }
 
@@ -159,6 +163,21 @@ std::int16_t textheight(const char* /*textstring*/) {
         return static_cast<std::int16_t>(to_pixels(font->bottom - text_top, stroke_scale(s.char_size)) + 1);
     return static_cast<std::int16_t>(bitmap_cell * s.char_size);
 }
+
+namespace platform {
+
+void draw_text(PictureView picture, int x, int y, const char* text, std::uint8_t colour) {
+    if (text == nullptr) return;
+    draw_bitmap(1, x, y, text, [&](int px, int py) {
+        if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) return;
+        picture.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(picture.stride) +
+                       static_cast<std::size_t>(px)] = colour;
+    });
+}
+
+int text_width(const char* text) { return text == nullptr ? 0 : static_cast<int>(std::strlen(text)) * bitmap_cell; }
+
+}  // namespace platform
 
 namespace platform::detail {
 void reset_text() {

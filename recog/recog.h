@@ -78,6 +78,9 @@ void raise_button(WorkbenchButton k);
 
 // ---- workbench ----------------------------------------------------------------
 
+// The name the workbench gives itself as it appears (announce_screen).
+inline constexpr char workbench_screen_name[] = "Workbench";
+
 std::int16_t prog_start();
 std::int16_t interface();
 std::int16_t clear_area();

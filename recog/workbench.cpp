@@ -43,7 +43,7 @@ void raise_button(WorkbenchButton k) {
 }
 
 std::int16_t prog_start() {
-    announce_screen("Workbench");
+    announce_screen(workbench_screen_name);
     hide_mouse();
     cleardevice();
     draw_border();

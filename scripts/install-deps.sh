@@ -4,10 +4,10 @@
 #   scripts/install-deps.sh GROUP...
 # Each GROUP names a list scripts/deps/GROUP.txt, one package a line, `#`
 # starting a comment: run (build and run glyvanta and glyvanta-db), test,
-# bench, fuzz, deb, web (building the page), web-test (testing it).  A name
-# ending in `?` is installed only where the release's archive has it (one
-# version of a tool that other releases do not carry); what needs it says so
-# where it is missing.
+# bench, fuzz, deb, web (building the page), web-test (testing it), node
+# (the page's tools of the lock file).  A name ending in `?` is installed only
+# where the release's archive has it (one version of a tool that other
+# releases do not carry); what needs it says so where it is missing.
 set -eu
 
 if [ "$#" -eq 0 ]; then

@@ -56,13 +56,16 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/list.cpp
   ${glyvanta_root}/dbtool/load_check.cpp
   ${glyvanta_root}/dbtool/rank.cpp
+  ${glyvanta_root}/dbtool/rank_picture.cpp
   ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot.cpp
   ${glyvanta_root}/dbtool/sheet.cpp
   ${glyvanta_root}/dbtool/sheet_command.cpp
   ${glyvanta_root}/dbtool/show.cpp
   ${glyvanta_root}/dbtool/stats.cpp
+  ${glyvanta_root}/dbtool/suspects.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
+  ${glyvanta_root}/dbtool/tile.cpp
   ${glyvanta_root}/dbtool/whole_file.cpp)
 set(GLYVANTA_PROGRAM_SOURCES ${GLYVANTA_PLATFORM_SOURCES} ${GLYVANTA_COMMON_SOURCES} ${GLYVANTA_WORKBENCH_SOURCES}
   ${GLYVANTA_MENUS_SOURCES} ${GLYVANTA_SPINE_SOURCES})

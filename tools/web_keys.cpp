@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[1]);
     out << "// Made by glyvanta_web_keys from platform/pc_keys.h; do not edit.\n"
         << "// The PC key table's keys by their browser names, in its order.\n"
-        << "Module.glyvantaPcKeys = [";
+        << "export const pcKeys = [";
     const char* separator = "";
     for (const glyvanta::platform::PcKey& key : glyvanta::platform::pc_keys) {
         out << separator << '"' << key.name << '"';

@@ -76,13 +76,13 @@ void caption_ellipse(std::int16_t cy, const char* first, std::int16_t first_x, s
 Rect back_face() { return button_face(back_button); }
 
 std::int16_t help() {
-    announce_screen("Help");
+    announce_screen(help_screen_name);
     show_info_screen(display_help);
     return 0;
 }
 
 std::int16_t team_mem() {
-    announce_screen("Credits");
+    announce_screen(credits_screen_name);
     show_info_screen(display_team);
     return 0;
 }

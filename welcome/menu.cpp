@@ -7,20 +7,6 @@
 
 namespace glyvanta {
 
-namespace {
-
-enum MenuButton : int { main_program_button = 0, submitted_by_button, help_button, exit_button };
-constexpr int menu_button_count = 4;
-
-struct MenuEntry {
-    Rect face;
-    // A left click strictly inside fires the button.
-    Rect hit;
-    const char* label;
-    std::int16_t label_x;
-    std::int16_t label_y;
-};
-
 // The buttons top to bottom, in the order they are drawn and tested.  The
 // faces follow the screen's centre; the hit rectangles of the first two are
 // fixed numbers (a centre of 320, 240), one pixel right of and below their
@@ -42,6 +28,8 @@ MenuEntry menu_entry(MenuButton k) {
     return {face, face, "Exit ", short_label_x, label_y};
 }
 
+namespace {
+
 // Shows the fired button pressed, waits, and runs what it opens.
 std::int16_t fire(MenuButton k) {
     hide_mouse();
@@ -60,7 +48,7 @@ std::int16_t fire(MenuButton k) {
 }  // namespace
 
 std::int16_t screen1() {
-    announce_screen("Main menu");
+    announce_screen(menu_screen_name);
     hide_mouse();
     cleardevice();
     display_name();

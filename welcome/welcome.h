@@ -10,6 +10,25 @@ namespace glyvanta {
 
 // ---- main menu --------------------------------------------------------------
 
+// The name each menu screen gives itself as it appears (announce_screen).
+inline constexpr char menu_screen_name[] = "Main menu";
+inline constexpr char help_screen_name[] = "Help";
+inline constexpr char credits_screen_name[] = "Credits";
+
+// The menu's buttons, top to bottom, in the order they are drawn and tested.
+enum MenuButton : int { main_program_button = 0, submitted_by_button, help_button, exit_button };
+constexpr int menu_button_count = 4;
+
+struct MenuEntry {
+    Rect face;
+    // A left click strictly inside fires the button.
+    Rect hit;
+    const char* label;
+    std::int16_t label_x;
+    std::int16_t label_y;
+};
+MenuEntry menu_entry(MenuButton k);
+
 // 1 when the menu is to be shown again, 4 after Exit.
 std::int16_t screen1();
 std::int16_t display_buttons();

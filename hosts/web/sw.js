@@ -1,24 +1,21 @@
 // GLYVANTA's service worker: the page's files kept in one cache made by one
 // build, so that the page opens and runs with no network after its first
-// visit.  make_sw.cmake fills in the cache's name and the files; a new build
-// gives a new name, its worker takes over at the page's next visit, and the
-// caches of older builds go.
-'use strict';
-const cacheName = '@GLYVANTA_CACHE_NAME@';
-const kept = [
-  './',
-@GLYVANTA_KEPT_FILES@];
+// visit.  make_sw.cmake writes the build's line below: the cache's name and
+// the files it keeps.  A new build gives a new name, its worker takes over
+// at the page's next visit, and the caches of older builds go.
+const build = { "cacheName": "glyvanta-unbuilt", "kept": [] };
+const kept = ['./', ...build.kept];
 
 self.addEventListener('install', (event) => {
   // Every file from the network, none from the browser's HTTP cache.
-  event.waitUntil(caches.open(cacheName)
+  event.waitUntil(caches.open(build.cacheName)
     .then((cache) => cache.addAll(kept.map((name) => new Request(name, { cache: 'reload' }))))
     .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((name) => name.startsWith('glyvanta-') && name !== cacheName)
+    .then((names) => Promise.all(names.filter((name) => name.startsWith('glyvanta-') && name !== build.cacheName)
                                       .map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });
@@ -26,7 +23,7 @@ self.addEventListener('activate', (event) => {
 // The kept files from this build's cache; anything else from the network.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith(caches.open(cacheName)
+  event.respondWith(caches.open(build.cacheName)
     .then((cache) => cache.match(event.request, { ignoreSearch: true }))
     .then((hit) => hit || fetch(event.request)));
 });

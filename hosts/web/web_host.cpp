@@ -145,7 +145,7 @@ bool WebHost::take_event(const PageEvent& event) {
     if (const auto* key = std::get_if<platform::Key>(&event))
         platform::press_key(*key);
     else
-        platform::type_text(std::get<std::string>(event));
+        platform::type_character(std::get<char32_t>(event));
     return false;
 }
 
@@ -238,25 +238,7 @@ EMSCRIPTEN_KEEPALIVE void glyvanta_web_key(int index) {
 // A typed character: one Unicode code point.
 EMSCRIPTEN_KEEPALIVE void glyvanta_web_character(int code_point) {
     if (!glyvanta::web::the_host || code_point < 0x20 || code_point > 0x10FFFF) return;
-    const auto c = static_cast<char32_t>(code_point);
-    std::string text;
-    auto follow = [&text, c](int shift) { text += static_cast<char>(0x80 | ((c >> shift) & 0x3F)); };
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        follow(0);
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        follow(6);
-        follow(0);
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        follow(12);
-        follow(6);
-        follow(0);
-    }
-    glyvanta::web::the_host->queue(std::move(text));
+    glyvanta::web::the_host->queue(static_cast<char32_t>(code_point));
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* glyvanta_web_screenshot_pixels() {

@@ -17,8 +17,9 @@
 
 namespace glyvanta::web {
 
-// What the page hands the program, in the order it happened.
-using PageEvent = std::variant<hosts::PointerEvent, platform::Key, std::string>;
+// What the page hands the program, in the order it happened: a typed
+// character comes as its Unicode code point.
+using PageEvent = std::variant<hosts::PointerEvent, platform::Key, char32_t>;
 
 class WebHost final : public platform::Host {
 public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbtool/db_files.h"
+#include "dbtool/screenshots.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/platform.h"
 #include "support/golden.h"
@@ -192,14 +193,7 @@ namespace {
 
 // A screenshot whose draw area holds a block of ink 50 × 100 pixels: its
 // capture reaches every cell and makes each of them ink.
-void write_block_screenshot(const char* path) {
-    platform::reset();
-    setfillstyle(SOLID_FILL, 7);
-    bar(81, 86, 229, 234);
-    setfillstyle(SOLID_FILL, 8);
-    bar(100, 100, 149, 199);
-    ASSERT_TRUE(platform::write_png(path));
-}
+void write_block_screenshot(const char* path) { ASSERT_TRUE(write_draw_area_screenshot(path, {{100, 100, 149, 199}})); }
 
 struct RankCase {
     const char* name;

@@ -8,7 +8,9 @@
 
 #include "dbtool/db_files.h"
 #include "dbtool/eval.h"
+#include "dbtool/suspects.h"
 #include "dbtool/json_value.h"
+#include "support/golden.h"
 #include "tests/support/case_name.h"
 #include "tests/support/temp_work_dir.h"
 
@@ -176,65 +178,118 @@ TEST(Eval, EmptyDatabaseRecognisesNothing) {
               "no match, best score below 60 %: 0 records\n");
 }
 
-// Record 1 (B) wins wrongly for records 2 and 3 (A), record 2 for record 1.
-const std::string harmful_database = record('B', all_ink) + record('A', cells_of(620, '1', '0')) +
-                                     record('A', cells_of(5, '0', '1'));
+// Five A alike and six B alike recognise each other.  Record 12, taught as
+// B, is drawn as the A are: like five records of another character and none
+// of its own six others, a suspect.  The lone C is recognised as B, and is
+// no suspect: its character has no other record to tell how it is drawn.
+std::string suspect_database() {
+    const std::string a = record('A', all_ink);
+    const std::string b = record('B', cells_of(625, '0', '0'));
+    return a + a + a + a + a + b + b + b + b + b + b + record('B', all_ink) + record('C', cells_of(625, '0', '0'));
+}
 
-TEST(Eval, NamesTheRecordsThatWinWronglyAndTheRemoveThatTakesThemBack) {
+TEST(Eval, NamesTheSuspectsTheCharactersToTeachNextAndTheRemoveThatTakesThemBack) {
     TempWorkDir dir;
-    write_file("my db.dat", harmful_database);
+    write_file("my db.dat", suspect_database());
     const ToolRun run = run_tool({"eval", "my db.dat"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
     const std::string expected_tail =
         "most frequent confusions (character -> answer: records)\n"
-        "  A -> B: 2\n"
         "  B -> A: 1\n"
+        "  C -> B: 1\n"
         "\n"
-        "records that win wrongly for others most often\n"
-        "record  character  wrong wins  right wins\n"
-        "     1  B                   2           0\n"
-        "     2  A                   1           0\n"
+        "teach next: the characters recognised least, C (0 % of 1), B (85 % of 7)\n"
         "\n"
-        "to take back those that win wrongly more often than rightly:\n"
-        "  glyvanta-db remove 1-2 'my db.dat'\n";
+        "suspects: records that look taught under the wrong character (like records of\n"
+        "another character, and like none of their own)\n"
+        "record  character  looks like  own best  other best\n"
+        "    12  B          A                  0         100\n"
+        "\n"
+        "to take them back (glyvanta-db sheet --eval marks them red; look first):\n"
+        "  glyvanta-db remove 12 'my db.dat'\n";
     ASSERT_GE(run.out.size(), expected_tail.size());
     EXPECT_EQ(run.out.substr(run.out.size() - expected_tail.size()), expected_tail) << run.out;
     EXPECT_NE(run.out.find("\ncharacter  records  recognised  no match  most frequent wrong answer\n"
-                           "A                2           0         0  B (2)\n"
-                           "B                1           0         0  A (1)\n"),
+                           "A                5           5         0  -\n"
+                           "B                7           6         0  A (1)\n"
+                           "C                1           0         0  B (1)\n"),
               std::string::npos)
         << run.out;
 }
 
+TEST(Eval, NoSuspectsAndNothingToTeachNextWhenEveryRecordIsRecognised) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", record('A', all_ink) + record('A', all_ink));
+    const ToolRun run = run_tool({"eval"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    EXPECT_EQ(run.out.find("teach next"), std::string::npos) << run.out;
+    const std::string tail = "\nno suspects: no record looks taught under the wrong character\n";
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
+}
+
+// The rule's edges, on a record's other records of its character and nearest
+// scores in equal cells: 625 cells
+// are 100 points, 575 are 92, 570 are 91, 532 are 85, 525 are 84.
+struct SuspectCase {
+    const char* name;
+    dbtool::Neighbourhood near;
+    bool suspect;
+};
+
+void PrintTo(const SuspectCase& c, std::ostream* os) { *os << c.name; }
+
+const SuspectCase suspect_cases[] = {
+    {"eight_points_apart", {5, 525, {575, 570, 570, 570, 570}, 'A'}, true},
+    {"seven_points_apart", {5, 532, {575, 570, 570, 570, 570}, 'A'}, false},
+    {"fifth_other_no_nearer_than_its_own", {5, 525, {625, 625, 625, 625, 525}, 'A'}, false},
+    {"fewer_than_five_of_other_characters", {5, 525, {625, 625, 625, 625, -1}, 'A'}, false},
+    {"four_others_of_its_character", {4, 525, {625, 625, 625, 625, 625}, 'A'}, false},
+    {"the_only_record_of_its_character", {0, -1, {625, 625, 625, 625, 625}, 'A'}, false},
+    {"nothing_alike_of_its_own", {9, 0, {100, 100, 100, 100, 100}, 'A'}, true},
+};
+
+class Suspects : public ::testing::TestWithParam<SuspectCase> {};
+
+TEST_P(Suspects, AreRecordsLikeOtherCharactersAndUnlikeTheirOwn) {
+    EXPECT_EQ(dbtool::is_suspect(GetParam().near), GetParam().suspect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Neighbourhoods, Suspects, ::testing::ValuesIn(suspect_cases), CaseName());
+
 TEST(Eval, JsonHoldsWhatTheTextSays) {
     TempWorkDir dir;
-    write_file("DataBase.dat", harmful_database + "\x1a" + record('C', all_ink));
+    write_file("DataBase.dat", suspect_database() + "\x1a" + record('D', all_ink));
     const ToolRun run = run_tool({"eval", "--json"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
     JsonValue json;
     ASSERT_NO_THROW(json = parse_json(run.out)) << run.out;
     EXPECT_EQ(json["file"].string, "DataBase.dat");
-    EXPECT_EQ(json["records"].number, 3);
-    EXPECT_EQ(json["recognised"].number, 0);
-    EXPECT_EQ(json["percent"].number, 0);
+    EXPECT_EQ(json["records"].number, 13);
+    EXPECT_EQ(json["recognised"].number, 11);
+    EXPECT_EQ(json["percent"].number, 84);
     EXPECT_EQ(json["no_match"].number, 0);
     EXPECT_EQ(json["nothing_to_compare"].number, 0);
     EXPECT_EQ(json["left_out"]["records"].number, 1);
     EXPECT_EQ(json["left_out"]["behind_end_of_data"].number, 1);
-    ASSERT_EQ(json["characters"].array.size(), 2u);
-    EXPECT_EQ(json["characters"][0]["character"].string, "A");
-    EXPECT_EQ(json["characters"][0]["most_frequent_wrong_answer"].string, "B");
-    EXPECT_EQ(json["characters"][0]["wrong_answers"].number, 2);
+    ASSERT_EQ(json["characters"].array.size(), 3u);
+    EXPECT_EQ(json["characters"][1]["character"].string, "B");
+    EXPECT_EQ(json["characters"][1]["records"].number, 7);
+    EXPECT_EQ(json["characters"][1]["most_frequent_wrong_answer"].string, "A");
+    EXPECT_EQ(json["characters"][1]["wrong_answers"].number, 1);
     ASSERT_EQ(json["confusions"].array.size(), 2u);
-    EXPECT_EQ(json["confusions"][0]["character"].string, "A");
-    EXPECT_EQ(json["confusions"][0]["answer"].string, "B");
-    EXPECT_EQ(json["confusions"][0]["records"].number, 2);
-    ASSERT_EQ(json["harmful"].array.size(), 2u);
-    EXPECT_EQ(json["harmful"][0]["record"].number, 1);
-    EXPECT_EQ(json["harmful"][0]["wrong_wins"].number, 2);
-    EXPECT_EQ(json["harmful"][0]["right_wins"].number, 0);
-    ASSERT_EQ(json["remove"].array.size(), 2u);
-    EXPECT_EQ(json["remove_command"].string, "glyvanta-db remove 1-2 DataBase.dat");
+    EXPECT_EQ(json["confusions"][0]["character"].string, "B");
+    EXPECT_EQ(json["confusions"][0]["answer"].string, "A");
+    EXPECT_EQ(json["confusions"][0]["records"].number, 1);
+    ASSERT_EQ(json["teach_next"].array.size(), 2u);
+    EXPECT_EQ(json["teach_next"][0]["character"].string, "C");
+    EXPECT_EQ(json["teach_next"][1]["percent"].number, 85);
+    ASSERT_EQ(json["suspects"].array.size(), 1u);
+    EXPECT_EQ(json["suspects"][0]["record"].number, 12);
+    EXPECT_EQ(json["suspects"][0]["looks_like"].string, "A");
+    EXPECT_EQ(json["suspects"][0]["own_score"].number, 0);
+    EXPECT_EQ(json["suspects"][0]["other_score"].number, 100);
+    ASSERT_EQ(json["remove"].array.size(), 1u);
+    EXPECT_EQ(json["remove_command"].string, "glyvanta-db remove 12 DataBase.dat");
 }
 
 TEST(Eval, JsonEscapesCharactersThatAreNoText) {
@@ -258,21 +313,24 @@ struct ModelAnswer {
     bool recognised;
 };
 
-// Recognition as plainly as it can be written: for each record, every other
-// record's 625 cells compared byte by byte, the score ⌊4 × equal / 25⌋, the
+// Recognition as plainly as it can be written: for each drawing, every
+// template's 625 cells compared byte by byte, the score ⌊4 × equal / 25⌋, the
 // first highest score winning, recognised at 60 and the same character.
-std::vector<ModelAnswer> model_of(const std::vector<std::string>& records) {
+// With `leave_one_out` the drawings are the templates, none compared with
+// itself.
+std::vector<ModelAnswer> model_of(const std::vector<std::string>& drawings, const std::vector<std::string>& templates,
+                                  bool leave_one_out) {
     std::vector<ModelAnswer> answers;
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
         ModelAnswer best{0, -1, false};
-        for (std::size_t j = 0; j < records.size(); ++j) {
-            if (j == i) continue;
+        for (std::size_t j = 0; j < templates.size(); ++j) {
+            if (leave_one_out && j == i) continue;
             int equal = 0;
-            for (std::size_t cell = 2; cell < 627; ++cell) equal += records[i][cell] == records[j][cell];
+            for (std::size_t cell = 2; cell < 627; ++cell) equal += drawings[i][cell] == templates[j][cell];
             const int score = 4 * equal / 25;
             if (score > best.score) best = {static_cast<std::uint32_t>(j + 1), score, false};
         }
-        best.recognised = best.score >= 60 && records[best.winner - 1][0] == records[i][0];
+        best.recognised = best.score >= 60 && templates[best.winner - 1][0] == drawings[i][0];
         answers.push_back(best);
     }
     return answers;
@@ -326,7 +384,7 @@ TEST_P(EvalModel, AgreesWithPlainMatchingOnARandomDatabase) {
     std::string bytes;
     for (const std::string& r : records) bytes += r;
     write_file("DataBase.dat", bytes);
-    const std::vector<ModelAnswer> model = model_of(records);
+    const std::vector<ModelAnswer> model = model_of(records, records, true);
     std::uint64_t recognised = 0;
     for (const ModelAnswer& answer : model) recognised += answer.recognised;
     // The database is one that tells right from wrong.
@@ -354,6 +412,146 @@ TEST_P(EvalModel, AgreesWithPlainMatchingOnARandomDatabase) {
 INSTANTIATE_TEST_SUITE_P(Databases, EvalModel, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& database) {
     return database.param ? "damaged" : "taught";
 });
+
+std::string bytes_of(const std::vector<std::string>& records, std::size_t first, std::size_t last) {
+    std::string bytes;
+    for (std::size_t k = first; k < last; ++k) bytes += records[k];
+    return bytes;
+}
+
+class TestModel : public ::testing::TestWithParam<bool> {};
+
+// glyvanta-db test recognises each drawing against every template as the
+// plain model does: its first line, and each failed drawing's score and
+// nearest template.
+TEST_P(TestModel, AgreesWithPlainMatchingOnRandomDrawings) {
+    TempWorkDir dir;
+    const std::vector<std::string> records = random_records(2027, 600, GetParam());
+    const std::vector<std::string> templates(records.begin(), records.begin() + 250);
+    const std::vector<std::string> drawings(records.begin() + 250, records.end());
+    write_file("DataBase.dat", bytes_of(records, 0, 250));
+    write_file("drawings.dat", bytes_of(records, 250, records.size()));
+    const std::vector<ModelAnswer> model = model_of(drawings, templates, false);
+    std::uint64_t recognised = 0;
+    for (const ModelAnswer& answer : model) recognised += answer.recognised;
+    ASSERT_GT(recognised, 40u);
+    ASSERT_LT(recognised, 310u);
+
+    std::string line;
+    EXPECT_STREQ(first_line_of(run_tool({"test", "drawings.dat"}).out, line),
+                 ("recognised as their own character: " + std::to_string(recognised) + " of 350 drawings (" +
+                  std::to_string(recognised * 100 / 350) + " %)")
+                     .c_str());
+    const ToolRun run = run_tool({"test", "--json", "drawings.dat", "DataBase.dat"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    JsonValue json;
+    ASSERT_NO_THROW(json = parse_json(run.out)) << run.out;
+    EXPECT_EQ(json["recognised"].number, static_cast<double>(recognised));
+    std::size_t failed = 0;
+    for (std::size_t k = 0; k < model.size(); ++k) {
+        if (model[k].recognised) continue;
+        ASSERT_LT(failed, json["failed"].array.size());
+        const JsonValue& f = json["failed"][failed++];
+        ASSERT_EQ(f["drawing"].number, static_cast<double>(k + 1));
+        EXPECT_EQ(f["score"].number, model[k].score) << "drawing " << k + 1;
+        EXPECT_EQ(f["nearest"].number, model[k].winner) << "drawing " << k + 1;
+    }
+    EXPECT_EQ(failed, json["failed"].array.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, TestModel, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& drawings) {
+    return drawings.param ? "damaged" : "taught";
+});
+
+// Drawings of A, B and 7 against templates of A and B: a drawing of 7 has no
+// template of its own; one B is recognised as A.
+const std::string test_templates = record('A', all_ink) + record('B', cells_of(0, '1', '0'));
+const std::string test_drawings = record('A', cells_of(600, '1', '0')) + record('B', cells_of(400, '1', '0')) +
+                                  record('B', cells_of(10, '1', '0')) + record('7', cells_of(300, '1', '0'));
+
+TEST(Test, ReportsAsEvalDoesAndNamesTheDrawingsThatFailed) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", test_templates);
+    write_file("new.dat", test_drawings);
+    const ToolRun run = run_tool({"test", "new.dat"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    EXPECT_EQ(run.out,
+              "recognised as their own character: 2 of 4 drawings (50 %)\n"
+              "no match, best score below 60 %: 1 drawing\n"
+              "\n"
+              "character  drawings  recognised  no match  most frequent wrong answer\n"
+              "7                 1           0         1  -\n"
+              "A                 1           1         0  -\n"
+              "B                 2           1         0  A (1)\n"
+              "\n"
+              "most frequent confusions (character -> answer: drawings)\n"
+              "  B -> A: 1\n"
+              "\n"
+              "teach next: the characters recognised least, 7 (0 % of 1), B (50 % of 2)\n"
+              "\n"
+              "drawings that failed (drawing, its character, what Recognize answers)\n"
+              "drawing  character  answer                 score  nearest record\n"
+              "      2  B          A                         64  1 (A)\n"
+              "      4  7          no match                  52  2 (B)\n"
+              "\n"
+              "teach next: these drawings (glyvanta-db test --sheet OUT draws them)\n");
+}
+
+TEST(Test, SheetDrawsTheDrawingsThatFailedWithTheirNumbers) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", test_templates);
+    write_file("new.dat", test_drawings);
+    const ToolRun run = run_tool({"test", "--sheet", "failed.png", "new.dat"});
+    ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
+    EXPECT_EQ(lines_of(run.out).back(), "failed.png: 2 records: 2 4") << run.out;
+    EXPECT_TRUE(file_matches_golden("failed.png", "test_failed_sheet"));
+    EXPECT_EQ(read_file("new.dat"), test_drawings);
+    EXPECT_EQ(read_file("DataBase.dat"), test_templates);
+}
+
+TEST(Test, RefusesEmptyFilesAndASheetOverEitherFile) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", test_templates);
+    write_file("new.dat", test_drawings);
+    write_file("empty.dat", "");
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"test", "empty.dat"}, "glyvanta-db: empty.dat: holds no drawing to recognise\n"},
+        {{"test", "new.dat", "empty.dat"},
+         "glyvanta-db: empty.dat: holds no record (Recognize says \"Database empty\")\n"},
+        {{"test", "--sheet", "new.dat", "new.dat"},
+         "glyvanta-db: sheet: the PNG file new.dat would overwrite the database new.dat\n"},
+        {{"test", "--sheet", "DataBase.dat", "new.dat"},
+         "glyvanta-db: sheet: the PNG file DataBase.dat would overwrite the database DataBase.dat\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = run_tool(c.args);
+        EXPECT_EQ(run.status, 2) << c.error;
+        EXPECT_EQ(run.err, c.error);
+    }
+    EXPECT_EQ(read_file("new.dat"), test_drawings);
+    EXPECT_EQ(read_file("DataBase.dat"), test_templates);
+}
+
+// With one record there is nothing to compare, but the text shows its
+// character's row as the JSON does.
+TEST(Eval, OneRecordHasItsRowInTheTextAsInTheJson) {
+    TempWorkDir dir;
+    write_file("DataBase.dat", record('A', all_ink));
+    const ToolRun text = run_tool({"eval"});
+    const ToolRun json_run = run_tool({"eval", "--json"});
+    ASSERT_EQ(text.status, dbtool::status_ok) << text.err;
+    JsonValue json;
+    ASSERT_NO_THROW(json = parse_json(json_run.out)) << json_run.out;
+    ASSERT_EQ(json["characters"].array.size(), 1u);
+    EXPECT_EQ(json["characters"][0]["records"].number, 1);
+    EXPECT_NE(text.out.find("\ncharacter  records  recognised  no match  most frequent wrong answer\n"
+                            "A                1           0         0  -\n"),
+              std::string::npos)
+        << text.out;
+}
 
 }  // namespace
 }  // namespace glyvanta::test_support

@@ -10,7 +10,11 @@
 
 #include "dbtool/db_files.h"
 #include "dbtool/sheet.h"
+#include "hosts/headless/headless_host.h"
+#include "platform/exchange.h"
+#include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/platform.h"
 #include "support/golden.h"
 #include "tests/support/case_name.h"
 #include "tests/support/png_file.h"
@@ -65,15 +69,7 @@ std::vector<TemplateRecord> records_of(const char* file) {
     return records;
 }
 
-struct Picture {
-    std::vector<std::uint8_t> rgb;
-    int width = 0;
-    int height = 0;
-    Rgb at(int px, int py) const {
-        const auto k = static_cast<std::size_t>(3 * (py * width + px));
-        return {rgb[k], rgb[k + 1], rgb[k + 2]};
-    }
-};
+using Picture = RgbPicture;
 
 Picture read_picture(const std::string& path) {
     Picture picture;
@@ -99,7 +95,7 @@ TEST(Sheet, SmallDatabaseMatchesItsPicture) {
     write_file("DataBase.dat", bytes);
     const ToolRun run = run_tool({"sheet", "--png", "sheet.png"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
-    EXPECT_EQ(run.out, "sheet.png: 4 records\n");
+    EXPECT_EQ(run.out, "sheet.png: 4 records: 1-4\n");
     EXPECT_EQ(read_file("DataBase.dat"), bytes);
     EXPECT_TRUE(file_matches_golden("sheet.png", "sheet_small"));
 }
@@ -126,23 +122,25 @@ TEST(Sheet, OneRowPerCharacterInTheOrderOfTheirCodes) {
     EXPECT_EQ(picture.at(2, 2), blue);
 }
 
-TEST(Sheet, FramesGreenWhatIsRecognisedAndRedWhatIsNot) {
+TEST(Sheet, FramesEachTileByItsMark) {
     TempWorkDir dir;
     write_file("DataBase.dat", small_database());
     dbtool::SheetRecords records;
     for (const TemplateRecord& r : records_of("DataBase.dat")) records.add(r);
-    // Records 1 and 4 recognised, 2 and 3 not.
-    const std::vector<bool> recognised = {true, false, false, true};
+    // Records 1 and 4 recognised, 2 not, 3 a suspect.
+    using dbtool::TileMark;
+    const std::vector<TileMark> marks = {TileMark::recognised, TileMark::not_recognised, TileMark::suspect,
+                                         TileMark::recognised};
     const std::vector<dbtool::SheetPage> pages = dbtool::lay_out_sheet(records);
     ASSERT_EQ(pages.size(), 1u);
-    const std::vector<std::uint8_t> pixels = dbtool::draw_sheet_page(records, pages[0], recognised);
+    const std::vector<std::uint8_t> pixels = dbtool::draw_sheet_page(records, pages[0], marks);
     const auto at = [&](int px, int py) { return pixels[static_cast<std::size_t>(py * pages[0].width + px)]; };
-    constexpr std::uint8_t green = 10, red = 12, page_blue = 1;
+    constexpr std::uint8_t green = 10, yellow = 14, red = 12, page_blue = 1;
     // Each tile's frame, two pixels wide, at its corners and the middle of its edges.
     const struct {
         int column, row;
         std::uint8_t frame;
-    } tiles[] = {{0, 0, green}, {0, 1, red}, {0, 2, green}, {1, 2, red}};
+    } tiles[] = {{0, 0, green}, {0, 1, yellow}, {0, 2, green}, {1, 2, red}};
     for (const auto& t : tiles) {
         const int left = 2 + 62 * t.column, top = 2 + 66 * t.row;
         for (const auto& [px, py] : {std::pair{left, top},
@@ -158,22 +156,64 @@ TEST(Sheet, FramesGreenWhatIsRecognisedAndRedWhatIsNot) {
     EXPECT_EQ(at(2 + 62 + 5, 2 + 3), page_blue);  // where no tile stands
 }
 
-TEST(Sheet, EvalFramesEachTileByWhatRecognitionAnswersForIt) {
+// The page is drawn into a picture of its own: the program's screen, its
+// drawing settings and its picture version stay as they were, and drawing
+// the page twice gives the same picture.
+TEST(Sheet, PageLeavesTheProgramsScreenAlone) {
     TempWorkDir dir;
-    // The two A alike score 100 against each other: both recognised.  B and C
-    // alike too, so each wins for the other, wrongly: neither recognised.
-    write_file("DataBase.dat", record('A', std::string(625, '1')) + record('B', std::string(625, '0')) +
-                                   record('A', std::string(625, '1')) + record('C', std::string(625, '0')));
+    write_file("DataBase.dat", small_database());
+    dbtool::SheetRecords records;
+    for (const TemplateRecord& r : records_of("DataBase.dat")) records.add(r);
+    const std::vector<dbtool::SheetPage> pages = dbtool::lay_out_sheet(records);
+    headless::HeadlessHost host;
+    platform::install_host(&host);
+    platform::reset();
+    setfillstyle(SOLID_FILL, 5);
+    bar(0, 0, 200, 30);
+    setcolor(13);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 2);
+    const std::vector<std::uint8_t> screen(platform::framebuffer(),
+                                           platform::framebuffer() + platform::screen_width * platform::screen_height);
+    const std::uint64_t version = platform::picture_version();
+    const std::int16_t width = textwidth("Sheet");
+
+    const std::vector<std::uint8_t> first = dbtool::draw_sheet_page(records, pages[0], {});
+    EXPECT_EQ(dbtool::draw_sheet_page(records, pages[0], {}), first);
+    EXPECT_TRUE(std::equal(screen.begin(), screen.end(), platform::framebuffer()));
+    EXPECT_EQ(platform::picture_version(), version);
+    EXPECT_EQ(getcolor(), 13);
+    EXPECT_EQ(textwidth("Sheet"), width);
+}
+
+// eval's marks: green for a record recognised as its own character, red for
+// a suspect, yellow for the others; the red tiles are exactly the records of
+// eval's remove line.
+TEST(Sheet, EvalFramesTheSuspectsRedAsEvalsRemoveLineNamesThem) {
+    TempWorkDir dir;
+    // Five A alike and six B alike recognise each other.  Record 12, taught
+    // as B, is drawn as the A are: like five records of another character
+    // and none of its own, a suspect.  The lone C wins nothing of its own.
+    const std::string a = record('A', std::string(625, '1'));
+    const std::string b = record('B', std::string(625, '0'));
+    write_file("DataBase.dat", a + a + a + a + a + b + b + b + b + b + b + record('B', std::string(625, '1')) +
+                                   record('C', std::string(625, '0')));
     const ToolRun run = run_tool({"sheet", "--eval", "--png", "sheet.png"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
     const Picture picture = read_picture("sheet.png");
     constexpr Rgb light_green{85, 255, 85};
-    // Rows A (records 1 and 3), B, C; a frame's corner is the tile's.
-    EXPECT_EQ(picture.at(2, 2), light_green);
-    EXPECT_EQ(picture.at(2 + 62 + 59, 2 + 63), light_green);
-    EXPECT_EQ(picture.at(2, 2 + 66), light_red);
-    EXPECT_EQ(picture.at(2 + 30, 2 + 2 * 66 + 63), light_red);
-    EXPECT_EQ(picture.at(2 + 62, 2 + 66), blue);  // no second B
+    constexpr Rgb yellow{255, 255, 85};
+    // Rows A (records 1 to 5), B (6 to 12), C (13); a frame's corner is the tile's.
+    for (int column = 0; column < 5; ++column) EXPECT_EQ(picture.at(2 + 62 * column, 2), light_green) << column;
+    for (int column = 0; column < 6; ++column) EXPECT_EQ(picture.at(2 + 62 * column, 2 + 66), light_green) << column;
+    EXPECT_EQ(picture.at(2 + 5 * 62 + 59, 2 + 66 + 63), light_green);
+    EXPECT_EQ(picture.at(2 + 6 * 62, 2 + 66), light_red);
+    EXPECT_EQ(picture.at(2 + 6 * 62 + 30, 2 + 66 + 63), light_red);
+    EXPECT_EQ(picture.at(2, 2 + 2 * 66), yellow);
+    EXPECT_EQ(picture.at(2 + 62, 2 + 2 * 66), blue);  // no second C
+
+    const ToolRun eval = run_tool({"eval"});
+    ASSERT_EQ(eval.status, dbtool::status_ok) << eval.err;
+    EXPECT_EQ(lines_of(eval.out).back(), "  glyvanta-db remove 12 DataBase.dat") << eval.out;
 }
 
 TEST(Sheet, PageNamesPutTheNumberBeforeTheExtension) {
@@ -188,6 +228,7 @@ struct Page {
     std::size_t records;
     int width;
     int height;
+    const char* numbers;  // as the listing names them
 };
 
 struct PagesCase {
@@ -212,7 +253,8 @@ TEST_P(SheetPages, HoldAtMostTwoThousandRecordsAndFourThousandPixels) {
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
     std::string listed;
     for (const Page& page : c.pages) {
-        listed += page.name + ": " + std::to_string(page.records) + (page.records == 1 ? " record\n" : " records\n");
+        listed += page.name + ": " + std::to_string(page.records) + (page.records == 1 ? " record: " : " records: ") +
+                  page.numbers + "\n";
         const Picture picture = read_picture(page.name);
         EXPECT_EQ(picture.width, page.width) << page.name;
         EXPECT_EQ(picture.height, page.height) << page.name;
@@ -232,14 +274,18 @@ std::vector<std::pair<char, int>> one_each(const std::string& characters) {
 const std::string letters_and_digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 const PagesCase pages_cases[] = {
-    {"two_thousand_on_one_page", {{'A', 2000}}, {{"sheet.png", 2000, 4094, 2 + 31 * 66}}},
+    {"two_thousand_on_one_page", {{'A', 2000}}, {{"sheet.png", 2000, 4094, 2 + 31 * 66, "1-2000"}}},
     {"one_more_makes_two_pages",
      {{'A', 2001}},
-     {{"sheet-1.png", 1980, 4094, 2 + 30 * 66}, {"sheet-2.png", 21, 2 + 21 * 62, 2 + 66}}},
-    {"sixty_two_characters_on_one_page", one_each(letters_and_digits), {{"sheet.png", 62, 2 + 62, 4094}}},
+     {{"sheet-1.png", 1980, 4094, 2 + 30 * 66, "1-1980"}, {"sheet-2.png", 21, 2 + 21 * 62, 2 + 66, "1981-2001"}}},
+    // The A come first on the sheet, the B taught before them on a page of their own.
+    {"records_listed_by_their_numbers_on_each_page",
+     {{'B', 10}, {'A', 1995}},
+     {{"sheet-1.png", 1995, 4094, 2 + 31 * 66, "11-2005"}, {"sheet-2.png", 10, 2 + 10 * 62, 2 + 66, "1-10"}}},
+    {"sixty_two_characters_on_one_page", one_each(letters_and_digits), {{"sheet.png", 62, 2 + 62, 4094, "1-62"}}},
     {"a_sixty_third_character_on_a_second_page",
      one_each("!" + letters_and_digits),
-     {{"sheet-1.png", 62, 2 + 62, 4094}, {"sheet-2.png", 1, 2 + 62, 2 + 66}}},
+     {{"sheet-1.png", 62, 2 + 62, 4094, "1-62"}, {"sheet-2.png", 1, 2 + 62, 2 + 66, "63"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, SheetPages, ::testing::ValuesIn(pages_cases), CaseName());

@@ -107,6 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
                                {'b', 'c'}}),
     test_support::CaseName());
 
+// A character the page hands over as its code point, as the web host takes it.
+TEST(TypedCharacter, ArrivesInCodePage437ByItsCodePoint) {
+    const std::vector<char32_t> typed = {U'a', U'\u00E9', U'\u2554', U'\u20AC', U'\U0001F600', U'\u007F', U'~'};
+    std::vector<int> codes;
+    HeadlessHost host;
+    host.run([&] {
+        start_graphics();
+        for (char32_t c : typed) platform::type_character(c);
+        while (kbhit()) codes.push_back(getch());
+    });
+    EXPECT_EQ(codes, (std::vector<int>{'a', 130, 201, '~'}));
+}
+
 TEST(TypeAhead, HoldsFifteenKeysAndDropsTheRest) {
     std::vector<bool> taken;
     std::string received;

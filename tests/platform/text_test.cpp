@@ -7,6 +7,7 @@
 #include "hosts/headless/headless_host.h"
 #include "platform/exchange.h"
 #include "platform/host.h"
+#include "platform/picture.h"
 #include "platform/platform.h"
 #include "support/golden.h"
 #include "support/screen.h"
@@ -268,6 +269,54 @@ TEST_F(Text, StylesMatchTheirGoldenPicture) {
         y += textheight(line.text) + 2;
     }
     EXPECT_TRUE(matches_golden(host, "text_styles"));
+}
+
+// Texts drawn into a picture of one's own, with where they stand in it: one
+// inside, one cut off at each edge.
+struct PictureTextCase {
+    const char* text;
+    int x, y;
+};
+
+const PictureTextCase picture_text_cases[] = {
+    {"A7 q%", 3, 2}, {"right edge", 20, 5}, {"left", -11, 0}, {"top", 4, -5}, {"bottom", 1, 12}, {"\x01\xb0~", 0, 0},
+};
+
+// Into a caller's picture, the 8 x 8 font sets the pixels that outtextxy sets
+// on the screen in the default text style, clipped to the picture and its
+// stride kept; the screen, the drawing settings and the picture version stay
+// as they were.
+TEST_F(Text, DrawsIntoAPictureOfOnesOwnAsOnTheScreen) {
+    constexpr int width = 40, height = 16, stride = 45;
+    for (const PictureTextCase& c : picture_text_cases) {
+        SCOPED_TRACE(c.text);
+        draw_alone({0, 1}, 100 + c.x, 100 + c.y, c.text, 13);
+        std::vector<std::uint8_t> screen_before(platform::framebuffer(),
+                                                platform::framebuffer() +
+                                                    platform::screen_width * platform::screen_height);
+        setcolor(4);
+        settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+        const std::uint64_t version = platform::picture_version();
+        const std::int16_t triplex_width = textwidth("W");
+
+        std::vector<std::uint8_t> picture(stride * height, 7);
+        platform::draw_text({picture.data(), width, height, stride}, c.x, c.y, c.text, 13);
+
+        EXPECT_EQ(platform::picture_version(), version);
+        EXPECT_EQ(getcolor(), 4);
+        EXPECT_EQ(textwidth("W"), triplex_width);
+        EXPECT_TRUE(std::memcmp(screen_before.data(), platform::framebuffer(), screen_before.size()) == 0);
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < stride; ++px) {
+                const std::uint8_t on_screen = px < width && getpixel(static_cast<std::int16_t>(100 + px),
+                                                                      static_cast<std::int16_t>(100 + py)) == 13
+                                                   ? 13
+                                                   : 7;
+                ASSERT_EQ(picture[static_cast<std::size_t>(py * stride + px)], on_screen) << px << ", " << py;
+            }
+        settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+        EXPECT_EQ(platform::text_width(c.text), textwidth(c.text));
+    }
 }
 
 }  // namespace

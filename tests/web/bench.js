@@ -25,7 +25,7 @@ function rendererSeconds(browserPid) {
     try {
       cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    } catch (error) {
+    } catch {
       continue;
     }
     if (!cmdline.includes('--type=renderer')) continue;
@@ -42,7 +42,7 @@ function isChildOf(pid, ancestor) {
     try {
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
       pid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-    } catch (error) {
+    } catch {
       return false;
     }
   }
@@ -70,8 +70,8 @@ async function restShare(page, browserPid, seconds) {
   const browser = await launch();
   try {
     const page = await openPage(browser, server.url);
-    await page.waitForFunction(() => Module.glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
-    figures.firstFrameMs = await page.evaluate(() => Module.glyvanta.stats.firstFrameMs);
+    await page.waitForFunction(() => glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
+    figures.firstFrameMs = await page.evaluate(() => glyvanta.stats.firstFrameMs);
     const pid = browser.process().pid;
     await play(page, loaded, { to: 1, name: 'bench' });
     figures.menuRest = await restShare(page, pid, restSeconds);
@@ -80,24 +80,24 @@ async function restShare(page, browserPid, seconds) {
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-db')]);
     await chooser.accept([database]);
     await page.waitForFunction(() => document.getElementById('status').textContent.includes('loaded'), { timeout: 60000 });
-    await page.evaluate(() => { Module.glyvanta.stats.database = {}; });
+    await page.evaluate(() => { glyvanta.stats.database = {}; });
     await play(page, loaded, { from: 2, to: 4, name: 'bench' });
-    const { opened, closed } = await page.evaluate(() => Module.glyvanta.stats.database);
+    const { opened, closed } = await page.evaluate(() => glyvanta.stats.database);
     figures.recognitionMs = closed.at - opened.at - (closed.waited - opened.waited);
     figures.restSeconds = restSeconds;
 
     // The network off: the page comes from the service worker's cache.
-    if (!(await page.evaluate(() => Module.glyvanta.offline))) throw new Error('the service worker did not start');
+    if (!(await page.evaluate(() => glyvanta.offline))) throw new Error('the service worker did not start');
     server.stop();
     const again = await browser.newPage();
     await again.goto(server.url);
-    await again.waitForFunction(() => Module.glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
-    figures.offlineFirstFrameMs = await again.evaluate(() => Module.glyvanta.stats.firstFrameMs);
+    await again.waitForFunction(() => glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
+    figures.offlineFirstFrameMs = await again.evaluate(() => glyvanta.stats.firstFrameMs);
     // Teach in it: from the record's write to the record stored.
     await play(again, journey, { to: 1, name: 'bench-teach' });
     await play(again, journey, { from: 5, to: 10, name: 'bench-teach' });
-    await again.waitForFunction(() => !!Module.glyvanta.stats.database.stored, { timeout: 60000 });
-    const { written, stored } = await again.evaluate(() => Module.glyvanta.stats.database);
+    await again.waitForFunction(() => !!glyvanta.stats.database.stored, { timeout: 60000 });
+    const { written, stored } = await again.evaluate(() => glyvanta.stats.database);
     figures.teachStoredMs = stored.at - written.at;
   } finally {
     await browser.close();

@@ -34,7 +34,7 @@ async function awaitSaid(page, text) {
   try {
     await page.waitForFunction((p) => [...document.querySelectorAll('#announce p')].some((l) => new RegExp(p).test(l.textContent)),
                                { timeout: 30000 }, pattern);
-  } catch (error) {
+  } catch {
     throw new Error(`the live region never said ${text}; it says ${JSON.stringify(await said(page))}`);
   }
 }
@@ -215,4 +215,4 @@ function register({ test, withPage, assert, journey, keep }) {
   });
 }
 
-module.exports = { register };
+module.exports = { register, devices, tap, awaitSaid };

@@ -34,8 +34,8 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
   const now = (page) => page.evaluate(() => performance.now());
   // Waits until the page has stored an append to DataBase.dat made after `since`.
   const stored = (page, since) => page.waitForFunction(
-    (t) => { const s = Module.glyvanta.stats.database.stored; return !!s && s.at > t; }, inBackground, since);
-  const closes = (page) => page.evaluate(() => Module.glyvanta.stats.database.closes || 0);
+    (t) => { const s = glyvanta.stats.database.stored; return !!s && s.at > t; }, inBackground, since);
+  const closes = (page) => page.evaluate(() => glyvanta.stats.database.closes || 0);
   const teachPress = async (page) => {
     const since = await now(page);
     await perform(page, journey[9]);
@@ -86,7 +86,7 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       await stale.bringToFront();
       const before = await closes(stale);
       await perform(stale, journey[11]);
-      await stale.waitForFunction((n) => (Module.glyvanta.stats.database.closes || 0) >= n, patience, before + 2);
+      await stale.waitForFunction((n) => (glyvanta.stats.database.closes || 0) >= n, patience, before + 2);
       const bytes = await download(stale, downloads, '#download-db', 'DataBase.dat');
       const order = String.fromCharCode(bytes[0]) + String.fromCharCode(bytes[629]);
       assert(order === 'AB' || order === 'BA', `DataBase.dat begins with records ${JSON.stringify(order)}`);
@@ -256,7 +256,7 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     const browser = await launch();
     try {
       const page = await openPage(browser, own.url);
-      assert(await page.evaluate(() => Module.glyvanta.offline), 'the service worker did not start');
+      assert(await page.evaluate(() => glyvanta.offline), 'the service worker did not start');
       own.stop();
       await page.reload();
       await play(page, journey, { to: 1, keep, name: 'offline' });
@@ -285,13 +285,17 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     const browser = await launch();
     try {
       const page = await openPage(browser, own.url);
-      assert(await page.evaluate(() => Module.glyvanta.offline), 'the service worker did not start');
+      assert(await page.evaluate(() => glyvanta.offline), 'the service worker did not start');
       const caches = () => page.evaluate(() => caches.keys());
       const [first] = await caches();
       // The next build: another glyvanta.js, so another cache name.
       fs.appendFileSync(path.join(copy, 'glyvanta.js'), '\n// the next build\n');
       const worker = path.join(copy, 'sw.js');
       fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(first, first + '-next'));
+      // A deploy's files are newer by whole seconds: the server answers a
+      // revalidation by the second of each file's time.
+      const later = new Date(Date.now() + 2000);
+      for (const name of ['glyvanta.js', 'sw.js']) fs.utimesSync(path.join(copy, name), later, later);
       await page.reload();
       await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
                                  { polling: 100, ...patience }, first + '-next');

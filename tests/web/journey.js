@@ -127,7 +127,7 @@ async function awaitPicture(page, action, label, keep) {
   const patience = action.kind === 'key' && action.key === 'Enter' ? 90000 : 30000;
   try {
     await page.waitForFunction(() => window.glyvantaDiffering() === 0, { polling: 'raf', timeout: patience });
-  } catch (error) {
+  } catch {
     const differing = await page.evaluate(() => window.glyvantaDiffering());
     if (keep) await (await page.$('#screen')).screenshot({ path: path.join(keep, label + '.png') });
     throw new Error(`${label}: the canvas differs from the headless host's picture in ${differing} pixels`);

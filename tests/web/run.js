@@ -25,12 +25,13 @@ fs.mkdirSync(keep, { recursive: true });
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
 
-// A fresh browser (empty IndexedDB) with the page open, downloading into a folder.
+// A fresh browser (empty IndexedDB) with the page open, downloading into a folder;
+// options.script, when given, runs in the page before any of the page's own.
 async function withPage(body, options = {}) {
   const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
   const browser = await launch(options);
   try {
-    const page = await openPage(browser, server.url, downloads);
+    const page = await openPage(browser, server.url, downloads, options.script);
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await body(page, downloads);
@@ -282,6 +283,7 @@ require('./devices').register({ test, withPage, assert, journey, keep });
 require('./files_tests')({ test, withPage, download, assert, assertRecords, journey, keep, site, work,
                           url: () => server.url });
 require('./templates_tests')({ test, withPage, download, assert, keep, work, build });
+require('./buttons_tests')({ test, withPage, download, assert, assertRecords, journey, keep, work, site });
 
 let server;
 (async () => {

@@ -11,6 +11,7 @@
 #include "platform/pc_keys.h"
 #include "tests/window/journey.h"
 #include "tests/window/journey_harness.h"
+#include "welcome/welcome.h"
 
 namespace fs = std::filesystem;
 using namespace glyvanta;
@@ -70,6 +71,28 @@ std::vector<Action> keys_at_the_teach_prompt() {
             journey::press(journey::teach, {}, Action::prompts),
             journey::type_extended(platform::key_code(platform::Key::f1).scan, Action::prompts),
             journey::type(e_acute)};
+}
+
+// The middle of a menu button's face, where the page's button for it clicks.
+Point menu_middle(MenuButton k) {
+    const Rect face = test_support::on_screen([k] { return menu_entry(k).face; });
+    return {(face.left + face.right) / 2, (face.top + face.bottom) / 2};
+}
+
+// The journey by the keyboard, with a stroke of the pointer for each
+// drawing: its clicks are where the page's buttons click, at the middles.
+std::vector<Action> by_the_keyboard() {
+    return {journey::type(journey::enter, Action::polls, "menu"),
+            journey::press(menu_middle(main_program_button), "workbench"),
+            journey::press(journey::teach, {}, Action::prompts),
+            journey::type('L'),
+            journey::paint(journey::letter_l(teach_left, area_top)),
+            journey::press(journey::teach),
+            journey::paint(journey::letter_l(draw_left, area_top)),
+            journey::press(journey::recognize),
+            journey::press(journey::back, "menu"),
+            journey::press(menu_middle(exit_button), "closing", Action::prompts),
+            journey::type('q', Action::ends)};
 }
 
 std::string utf8(char32_t c) {
@@ -162,6 +185,9 @@ void write_web_journeys(const fs::path& out) {
     write_journey(out / "touch", painting, window_test::expected_pictures(painting));
     const std::vector<Action> keys = keys_at_the_teach_prompt();
     write_journey(out / "keys", keys, window_test::expected_pictures(keys));
+    const std::vector<Action> keyboard = by_the_keyboard();
+    fs::create_directories(out / "keyboard");
+    write_journey(out / "keyboard", keyboard, window_test::expected_pictures(keyboard, {}, out / "keyboard"));
 }
 
 }  // namespace glyvanta::web_test

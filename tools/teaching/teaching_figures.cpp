@@ -11,8 +11,8 @@
 // and a few characters taught under a wrong key.  Then the trainer's loop:
 // on the fullest, glyvanta-db eval and all that it suggests to remove taken
 // out, twice (DataBase-5-removed-1.dat, -2); on the one with mistakes,
-// the records that sheet --eval frames red and that show another character
-// taken out (DataBase-mistaught-removed.dat).  A second run paints the characters
+// the records that sheet --eval frames red (the suspects) and that show
+// another character taken out (DataBase-mistaught-removed.dat).  A second run paints the characters
 // of the other families in the draw area and presses Recognize once against
 // each of those databases.  Prints, for each, how many drawings were
 // recognised as their own character, and what the wrong answers were.
@@ -30,18 +30,25 @@
 
 #include "dbtool/db_tool.h"
 #include "dbtool/eval.h"
+#include "dbtool/suspects.h"
 #include "hosts/headless/headless_host.h"
 #include "recog/database.h"
 #include "recog/recog.h"
+#include "recog/state.h"
 #include "tests/support/file_text.h"
 #include "tests/support/workbench_scenario.h"
 #include "tools/hershey.h"
+#include "tools/teaching/workbench_session.h"
 
 namespace {
 
 using glyvanta::headless::HeadlessHost;
 namespace hershey = glyvanta::hershey;
 namespace support = glyvanta::test_support;
+namespace teaching = glyvanta::teaching;
+using teaching::click;
+using teaching::long_session;
+using teaching::run_session;
 
 // The families taught from, in the order taught, and those drawn for
 // recognition.  Several families of hershey-fonts-data share glyphs (rowmans
@@ -51,7 +58,6 @@ namespace support = glyvanta::test_support;
 const std::vector<std::string> teaching_families = {"futural", "timesr", "timesi", "scripts", "rowmant"};
 const std::vector<std::string> recognised_families = {"futuram", "rowmand", "timesib", "timesrb", "scriptc", "cursive"};
 
-constexpr std::uint16_t held = glyvanta::platform::mouse_left_button;
 // The longest side of a painted character, in pixels: a user fills most of
 // the area's brush rectangle (132 pixels a side).
 constexpr double painted_size = 120;
@@ -100,24 +106,9 @@ std::vector<Font> read_fonts(const std::string& dir, const std::vector<std::stri
     return fonts;
 }
 
-// Waits until the workbench polls the mouse again: the action of the click
-// before (its pauses and messages) is over.
-void settle(HeadlessHost& host) {
-    auto polls = std::make_shared<std::uint64_t>(0);
-    host.then_do([polls](HeadlessHost& h) { *polls = h.polls(); });
-    host.then_until([polls](HeadlessHost& h) { return h.polls() > *polls + 1; });
-}
-
-void click(HeadlessHost& host, glyvanta::WorkbenchButton button) {
-    const support::Point p = support::centre_of(button);
-    host.then_click(p.x, p.y);
-    settle(host);
-}
-
-// The glyph's strokes painted with the left button, the glyph scaled to fit
-// `painted_size` and centred in `brush`, the pointer gliding a pixel a
-// millisecond, so that each poll stamps the brush one pixel on.
-void paint_glyph(HeadlessHost& host, const hershey::Glyph& glyph, const glyvanta::Rect& brush) {
+// The glyph's strokes, the glyph scaled to fit `painted_size` and centred
+// in `brush`.
+std::vector<teaching::Stroke> glyph_strokes(const hershey::Glyph& glyph, const glyvanta::Rect& brush) {
     int low_x = 127, high_x = -127, low_y = 127, high_y = -127;
     for (std::size_t k = 0; k < glyph.points.size(); k += 2) {
         if (glyph.points[k] == hershey::pen_up) continue;
@@ -129,40 +120,25 @@ void paint_glyph(HeadlessHost& host, const hershey::Glyph& glyph, const glyvanta
     const double scale = painted_size / std::max(1, std::max(high_x - low_x, high_y - low_y));
     const double centre_x = (brush.left + brush.right) / 2.0;
     const double centre_y = (brush.top + brush.bottom) / 2.0;
-    auto at = [&](std::size_t k) {
-        return support::Point{
-            static_cast<int>(std::lround(centre_x + (glyph.points[k] - (low_x + high_x) / 2.0) * scale)),
-            static_cast<int>(std::lround(centre_y + (glyph.points[k + 1] - (low_y + high_y) / 2.0) * scale))};
-    };
-    bool pen_down = false;
-    support::Point last{};
+    std::vector<teaching::Stroke> strokes(1);
     for (std::size_t k = 0; k < glyph.points.size(); k += 2) {
         if (glyph.points[k] == hershey::pen_up) {
-            if (pen_down) host.then_pointer(last.x, last.y, 0).then_wait(2);
-            pen_down = false;
+            if (!strokes.back().empty()) strokes.emplace_back();
             continue;
         }
-        const support::Point p = at(k);
-        if (!pen_down) {
-            host.then_pointer(p.x, p.y, 0).then_wait(2).then_pointer(p.x, p.y, held).then_wait(2);
-        } else {
-            const double length = std::hypot(p.x - last.x, p.y - last.y);
-            host.then_glide(p.x, p.y, static_cast<std::uint64_t>(std::max(1.0, std::ceil(length))), held);
-        }
-        pen_down = true;
-        last = p;
+        strokes.back().push_back(
+            {static_cast<int>(std::lround(centre_x + (glyph.points[k] - (low_x + high_x) / 2.0) * scale)),
+             static_cast<int>(std::lround(centre_y + (glyph.points[k + 1] - (low_y + high_y) / 2.0) * scale))});
     }
-    if (pen_down) host.then_pointer(last.x, last.y, 0).then_wait(2);
+    return strokes;
 }
 
-// The key typed ahead, Teach, the character painted in the teach area,
-// Teach again, Clear Area.
+void paint_glyph(HeadlessHost& host, const hershey::Glyph& glyph, const glyvanta::Rect& brush) {
+    teaching::paint_strokes(host, glyph_strokes(glyph, brush));
+}
+
 void teach(HeadlessHost& host, char c, const hershey::Glyph& glyph) {
-    host.then_key(static_cast<std::uint8_t>(c));
-    click(host, glyvanta::teach_button);
-    paint_glyph(host, glyph, support::on_screen(glyvanta::teach_brush));
-    click(host, glyvanta::teach_button);
-    click(host, glyvanta::clear_button);
+    teaching::teach(host, c, glyph_strokes(glyph, support::on_screen(glyvanta::teach_brush)));
 }
 
 std::string database_name(std::size_t samples) { return "DataBase-" + std::to_string(samples) + ".dat"; }
@@ -221,21 +197,6 @@ struct Answer {
     int per;
     bool recognised() const { return per >= glyvanta::recognition_threshold && character == drawn; }
 };
-
-// A whole day of virtual time: a few thousand clicks and their messages.
-glyvanta::headless::Options long_session() {
-    glyvanta::headless::Options options;
-    options.time_limit_ms = 24ull * 60 * 60 * 1000;
-    return options;
-}
-
-// The workbench opened, the script played on it, and Back.
-void run_session(HeadlessHost& host, const std::function<void()>& script) {
-    host.then_until([](HeadlessHost& h) { return h.polls() > 0; });
-    script();
-    support::click_back(host);
-    support::run_workbench(host);
-}
 
 // Prints what the answers against each database come to.
 void print_answers(const std::vector<Taught>& databases, const std::vector<std::vector<Answer>>& answers) {
@@ -328,8 +289,8 @@ int figures(const std::string& hershey_dir, const std::string& characters, const
     {
         const glyvanta::dbtool::Evaluation evaluation = glyvanta::dbtool::evaluate_file(mistaught.file);
         std::vector<std::size_t> red_and_wrong;
-        for (std::size_t n = taught.size() * characters.size() + 1; n <= evaluation.records.size(); ++n)
-            if (!evaluation.records[n - 1].recognised()) red_and_wrong.push_back(n);
+        for (const std::uint32_t n : glyvanta::dbtool::suspects(evaluation.neighbourhoods))
+            if (n > taught.size() * characters.size()) red_and_wrong.push_back(n);
         const std::string file = "DataBase-mistaught-removed.dat";
         write_without(mistaught.file, red_and_wrong, file);
         databases.push_back({file, "  red and mistaught removed, " + std::to_string(red_and_wrong.size())});
