@@ -46,7 +46,9 @@ run: program
 # The fuzz run comes first so that the suite's own summary closes the output.
 test: test-fuzz test-asan test-web test-release
 
+# Where the format check cannot run, it says why before the suite.
 test-release: build node-tools
+	@cmake -DSOURCE_DIR=$(CURDIR) -DMODE=tell -P scripts/format.cmake
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: node-tools

@@ -5,10 +5,15 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +30,35 @@ constexpr png_alloc_size_t largest_chunk = static_cast<png_alloc_size_t>(platfor
                                            platform::screen_height * 4;
 // The most ancillary chunks libpng keeps.
 constexpr png_uint_32 most_chunks = 64;
+
+// The first chunk of `file`, up to its IEND, that claims more than
+// `largest_chunk` and is no picture data, told by the chunk headers alone
+// ("the tEXt chunk claims 2147483647 bytes"), or "" when there is none.  Such
+// a file never reaches libpng, some versions of which start to read a chunk
+// (and allocate for it) before they weigh its length.  Headers that are no
+// PNG's end the scan, for libpng to report; the file is left at its start.
+std::string oversized_chunk(std::FILE* file) {
+    std::string found;
+    unsigned char bytes[8];
+    if (std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes)
+        while (std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes) {
+            const std::uint32_t length = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                                         std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+            const std::string type(reinterpret_cast<const char*>(bytes + 4), 4);
+            if (!std::all_of(type.begin(), type.end(), [](unsigned char c) { return std::isalpha(c) != 0; }) ||
+                type == "IEND")
+                break;
+            if (type != "IDAT" && length > largest_chunk) {
+                found = "the " + type + " chunk claims " + std::to_string(length) + " bytes";
+                break;
+            }
+            // The chunk's data and its check sum.
+            if (length > std::numeric_limits<long>::max() - 4 || std::fseek(file, long{4} + length, SEEK_CUR) != 0)
+                break;
+        }
+    std::rewind(file);
+    return found;
+}
 
 // libpng's errors end the read with their message; its warnings are dropped.
 struct ReadState {
@@ -89,6 +123,11 @@ bool decode(std::FILE* file, ReadState& state, png_byte* rgb, png_uint_32& width
     return true;
 }
 
+// The refusal of a chunk larger than a screenshot needs, with what tells it.
+std::string chunk_refused(const std::string& path, const std::string& detail) {
+    return path + ": refused: a chunk of the PNG file is larger than a 640 x 480 screenshot needs (" + detail + ")";
+}
+
 }  // namespace
 
 ScreenshotLoad load_screenshot(const std::string& path) {
@@ -106,6 +145,12 @@ ScreenshotLoad load_screenshot(const std::string& path) {
         load.error = path + ": " + std::strerror(errno);
         return load;
     }
+    const std::string oversized = oversized_chunk(file);
+    if (!oversized.empty()) {
+        std::fclose(file);
+        load.error = chunk_refused(path, oversized);
+        return load;
+    }
     std::vector<png_byte> rgb(3 * static_cast<std::size_t>(platform::screen_width) * platform::screen_height);
     ReadState state;
     png_uint_32 width = 0, height = 0;
@@ -115,8 +160,7 @@ ScreenshotLoad load_screenshot(const std::string& path) {
         if (std::strstr(state.message, "user limit"))
             load.error = path + ": the picture is larger than 640 x 480 pixels (" + state.message + ")";
         else if (std::strstr(state.message, "too large") || std::strstr(state.message, "exceeds"))
-            load.error = path + ": refused: a chunk of the PNG file is larger than a 640 x 480 screenshot needs (" +
-                         state.message + ")";
+            load.error = chunk_refused(path, state.message);
         else if (state.message[0] != 0)
             load.error = path + ": not a readable PNG file (" + state.message + ")";
         else

@@ -1,17 +1,39 @@
 # Holds every C++ source and header of the project to .clang-format:
 #   cmake -DSOURCE_DIR=. -DMODE=check -P scripts/format.cmake   (fails on a file off the format)
 #   cmake -DSOURCE_DIR=. -DMODE=apply -P scripts/format.cmake   (reformats them in place)
+#   cmake -DSOURCE_DIR=. -DMODE=tell -P scripts/format.cmake    (says whether the check runs here)
 # The files are those of the project's own folders; build folders and
-# node_modules are never touched.  Debian's clang-format 14 (the test group's
-# package list) is the one the format is made for.
-if(NOT SOURCE_DIR OR NOT MODE MATCHES "^(check|apply)$")
-  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -DMODE=check|apply -P format.cmake")
+# node_modules are never touched.  The format is clang-format 14's (Debian 12's
+# clang-format-14, the test group's package list): other versions lay a few
+# constructs out otherwise (a lambda amid the arguments, `struct stat s {}`),
+# so with no clang-format 14 on the machine nothing is checked or changed.
+if(NOT SOURCE_DIR OR NOT MODE MATCHES "^(check|apply|tell)$")
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -DMODE=check|apply|tell -P format.cmake")
 endif()
 
-find_program(clang_format NAMES clang-format-14 clang-format)
+set(format_version 14)
+find_program(clang_format NAMES clang-format-${format_version} clang-format)
+if(clang_format)
+  execute_process(COMMAND ${clang_format} --version OUTPUT_VARIABLE found_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT found_version MATCHES "version ${format_version}\\.")
+    set(other_version " (${clang_format} is ${found_version})")
+    set(clang_format "")
+  endif()
+endif()
+string(CONCAT missing "clang-format ${format_version} not found${other_version}: the format of .clang-format is "
+              "clang-format ${format_version}'s, so it is neither checked nor applied here; Debian 12 has it "
+              "(scripts/install-deps.sh test installs it where the release has it)")
+if(MODE STREQUAL "tell")
+  if(clang_format)
+    message(STATUS "source_format checks with ${clang_format}")
+  else()
+    message(STATUS "source_format will be skipped: ${missing}")
+  endif()
+  return()
+endif()
 if(NOT clang_format)
   # ctest reports the check skipped on this line (SKIP_REGULAR_EXPRESSION).
-  message(FATAL_ERROR "clang-format not found: install it with scripts/install-deps.sh test")
+  message(FATAL_ERROR "${missing}")
 endif()
 
 set(folders platform common recog welcome shell hosts dbtool tests bench tools)

@@ -1,30 +1,46 @@
 #!/bin/sh
-# GLYVANTA on a fresh, minimal Debian 12: a debootstrap chroot (minbase) with
-# only git and make in it, made once in WORKDIR/base and copied for each try.
+# GLYVANTA on a fresh, minimal Debian 12 (bookworm) or 13 (trixie): a
+# debootstrap chroot (minbase) with only git, make and ca-certificates in it,
+# made once in WORKDIR/RELEASE/base and copied for each try.  RELEASE is
+# bookworm or trixie, or 12 or 13.
 #
-#   scripts/fresh-debian.sh run WORKDIR [BRANCH]
+#   scripts/fresh-debian.sh RELEASE run WORKDIR [BRANCH]
 #       clones BRANCH (the current one) of this checkout into a fresh copy and
 #       times `make run JOBS=3` in it, from the start to the window being
 #       mapped on an Xvfb of the host's whose socket the chroot shares; then
 #       lists what was installed and built, and closes the program.
-#   scripts/fresh-debian.sh test WORKDIR [BRANCH]
-#       clones BRANCH into a fresh copy with terminals of its own (devpts)
-#       and times `make test JOBS=3` there.
-#   scripts/fresh-debian.sh make-deb WORKDIR [BRANCH]
+#   scripts/fresh-debian.sh RELEASE test WORKDIR [BRANCH]
+#       clones BRANCH into a fresh copy and times `make test JOBS=3` there
+#       (FUZZ_SECONDS passes through).
+# Each copy has /proc, terminals of its own (devpts) and /dev/shm.
+#   scripts/fresh-debian.sh RELEASE make-deb WORKDIR [BRANCH]
 #       clones BRANCH into a fresh copy, times `make deb JOBS=3` there and
-#       copies the package it made into WORKDIR.
-#   scripts/fresh-debian.sh deb WORKDIR PACKAGE.deb
+#       copies the package it made into WORKDIR/RELEASE.
+#   scripts/fresh-debian.sh RELEASE deb WORKDIR PACKAGE.deb
 #       in another fresh copy: `apt install ./PACKAGE.deb`, `glyvanta-db --help`,
-#       `glyvanta` without a display, `apt remove glyvanta`, `apt autoremove`.
+#       `glyvanta` without a display and then in a window, `apt remove
+#       glyvanta`, `apt autoremove`.
 #
-# Linux only, as root; needs debootstrap, and Xvfb and xdotool for `run`.
-# The chroots reach the Debian archive through MIRROR.
+# Linux only, as root; needs debootstrap, and Xvfb and xdotool for `run` and
+# `deb`.  The chroots reach the Debian archive through MIRROR.
 set -eu
+
+usage() {
+    echo "usage: fresh-debian.sh bookworm|trixie|12|13 run|test|make-deb WORKDIR [BRANCH]" >&2
+    echo "       fresh-debian.sh bookworm|trixie|12|13 deb WORKDIR PACKAGE.deb" >&2
+    exit 2
+}
+if [ "$#" -lt 3 ]; then usage; fi
+case "$1" in
+bookworm | 12) release=bookworm ;;
+trixie | 13) release=trixie ;;
+*) usage ;;
+esac
 
 MIRROR="${MIRROR:-http://deb.debian.org/debian}"
 JOBS="${JOBS:-3}"
-mode="$1"
-work="$(realpath -m "$2")"
+mode="$2"
+work="$(realpath -m "$3")/$release"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 root="$work/$mode"
 mounted=""
@@ -32,7 +48,8 @@ server=""
 session=""
 
 cleanup() {
-    if [ -n "$session" ]; then kill -TERM -- "-$session" 2>/dev/null || true; fi
+    # A process group by its negative number (dash's kill takes no "--").
+    if [ -n "$session" ]; then kill -TERM "-$session" 2>/dev/null || true; fi
     if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
     for point in $mounted; do umount "$point" 2>/dev/null || umount -l "$point" || true; done
 }
@@ -41,7 +58,9 @@ trap cleanup EXIT INT TERM
 fresh_copy() {
     if [ ! -x "$work/base/usr/bin/make" ]; then
         rm -rf "$work/base"
-        debootstrap --variant=minbase --include=git,make bookworm "$work/base" "$MIRROR" >"$work/debootstrap.log"
+        mkdir -p "$work"
+        debootstrap --variant=minbase --include=git,make,ca-certificates "$release" "$work/base" "$MIRROR" \
+            >"$work/debootstrap.log"
     fi
     if grep -q " $root/" /proc/mounts; then
         echo "fresh-debian: $root still has mounts" >&2
@@ -59,6 +78,14 @@ fresh_copy() {
     fi
     mount -t proc proc "$root/proc"
     mounted="$root/proc $mounted"
+    # Terminals of its own (apt's log wants one, the tests their own), and
+    # the shared memory Chromium needs.
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+    mounted="$root/dev/pts $mounted"
+    rm -f "$root/dev/ptmx"
+    ln -s pts/ptmx "$root/dev/ptmx"
+    mount -t tmpfs tmpfs "$root/dev/shm"
+    mounted="$root/dev/shm $mounted"
 }
 
 # A command in the chroot, as root, with a plain environment.
@@ -67,16 +94,9 @@ in_chroot() {
         LANG=C.UTF-8 NODE_EXTRA_CA_CERTS=/etc/ssl/host-certificates.crt "$@"
 }
 
-# Installed, that is, not only known to dpkg or left with its configuration.
-installed_packages() { in_chroot dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
-
-case "$mode" in
-run)
-    branch="${3:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
-    fresh_copy
-    git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
-    installed_packages >"$work/run-before.txt"
-
+# An Xvfb of the host's on the first free display, whose socket the chroot
+# shares.
+start_x_server() {
     display=70
     while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
     Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -85,6 +105,40 @@ run)
     mkdir -p "$root/tmp/.X11-unix"
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
     mounted="$root/tmp/.X11-unix $mounted"
+}
+
+# Until GLYVANTA's window is mapped, while the process group $session that
+# is to open it (WHAT, its output in LOG) runs.
+wait_for_window() {
+    until DISPLAY=":$display" xdotool search --onlyvisible --name '^GLYVANTA$' >/dev/null 2>&1; do
+        if ! kill -0 "$session" 2>/dev/null; then
+            echo "fresh-debian: $1 ended before the window opened; see $2" >&2
+            tail -20 "$2" >&2
+            exit 1
+        fi
+        sleep 0.2
+    done
+}
+
+# A look at the window, two seconds into the opening screen, as PICTURE.
+look_at_window() {
+    if command -v import >/dev/null 2>&1; then
+        sleep 2
+        DISPLAY=":$display" import -window root "$1" && echo "the screen: $1"
+    fi
+}
+
+# Installed, that is, not only known to dpkg or left with its configuration.
+installed_packages() { in_chroot dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
+
+case "$mode" in
+run)
+    branch="${4:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
+    fresh_copy
+    git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
+    installed_packages >"$work/run-before.txt"
+
+    start_x_server
 
     # Each line of the output with the seconds since the start.
     start=$(date +%s.%N)
@@ -94,14 +148,7 @@ run)
         | perl -MTime::HiRes=time -ne '\$| = 1; printf \"%7.1f %s\", time - \$ENV{START}, \$_'" \
         >"$work/run.log" 2>&1 </dev/null &
     session=$!
-    until DISPLAY=":$display" xdotool search --onlyvisible --name '^GLYVANTA$' >/dev/null 2>&1; do
-        if ! kill -0 "$session" 2>/dev/null; then
-            echo "fresh-debian: make run ended before the window opened; see $work/run.log" >&2
-            tail -20 "$work/run.log" >&2
-            exit 1
-        fi
-        sleep 0.2
-    done
+    wait_for_window "make run" "$work/run.log"
     end=$(date +%s.%N)
     window=$(awk "BEGIN { printf \"%.1f\", $end - $start }")
     echo "make run, start to the window: $window s (JOBS=$JOBS)"
@@ -114,11 +161,7 @@ run)
         END { printf "  packages %.1f s, configuring %.1f s, building %.1f s, the program to its window %.1f s\n", c, b - c, l - b, window - l }' \
         "$work/run.log"
 
-    # A look at the window, two seconds into the opening screen.
-    if command -v import >/dev/null 2>&1; then
-        sleep 2
-        DISPLAY=":$display" import -window root "$work/window.png" && echo "the screen: $work/window.png"
-    fi
+    look_at_window "$work/window.png"
 
     installed_packages >"$work/run-after.txt"
     echo "packages make run installed: $(comm -13 "$work/run-before.txt" "$work/run-after.txt" | wc -l)"
@@ -129,26 +172,38 @@ run)
         ! -path '*/CMakeFiles/*' -printf '%P ' )"
     ;;
 test)
-    branch="${3:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
+    branch="${4:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
     fresh_copy
-    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
-    mounted="$root/dev/pts $mounted"
-    rm -f "$root/dev/ptmx"
-    ln -s pts/ptmx "$root/dev/ptmx"
-    mount -t tmpfs tmpfs "$root/dev/shm"
-    mounted="$root/dev/shm $mounted"
     git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
+    fuzz="${FUZZ_SECONDS:+ FUZZ_SECONDS=$FUZZ_SECONDS}"
     start=$(date +%s.%N)
     set +e
-    in_chroot sh -c "cd /root/glyvanta && make test JOBS=$JOBS" >"$work/test.log" 2>&1
-    status=$?
+    # Each line of the output with the seconds since the start; the status
+    # is make's.
+    status=$( (
+        in_chroot sh -c "cd /root/glyvanta && make test JOBS=$JOBS$fuzz" 2>&1 </dev/null
+        echo $? >"$work/test.status"
+    ) | START="$start" perl -MTime::HiRes=time -ne '$| = 1; printf "%7.1f %s", time - $ENV{START}, $_' \
+        >"$work/test.log"
+        cat "$work/test.status")
     set -e
     end=$(date +%s.%N)
-    echo "make test: status $status, $(awk "BEGIN { printf \"%.1f\", $end - $start }") s (JOBS=$JOBS)"
-    grep -E 'tests passed|tests failed' "$work/test.log" | sed 's/^/  /'
+    echo "make test$fuzz: status $status, $(awk "BEGIN { printf \"%.1f\", $end - $start }") s (JOBS=$JOBS)"
+    # The steps, each from its first command on: the fuzz run (with the
+    # packages), the ASan+UBSan suite, the release build, the page (with
+    # npm), the browser tests and the release suite.
+    awk -v end="$(awk "BEGIN { print $end - $start }")" '
+        / cmake -S \. -B build-asan / && !a { a = $1 }
+        / cmake -S \. -B build -D/ && !b { b = $1 }
+        / -B build-web\/native / && !w { w = $1 }
+        / node tests\/web\/run\.js / && !n { n = $1 }
+        / cd build && ctest / && !r { r = $1 }
+        END { printf "  fuzz %.1f s, ASan+UBSan suite %.1f s, release build %.1f s, page %.1f s, browser tests %.1f s, release suite %.1f s\n", a, b - a, w - b, n - w, r - n, end - r }' \
+        "$work/test.log"
+    grep -E 'tests passed|tests failed|web tests:|did not run|\((Skipped|Failed)\)' "$work/test.log" | sed 's/^/  /'
     ;;
 make-deb)
-    branch="${3:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
+    branch="${4:-$(git -C "$here" rev-parse --abbrev-ref HEAD)}"
     fresh_copy
     git clone -q --branch "$branch" "$here" "$root/root/glyvanta"
     start=$(date +%s.%N)
@@ -163,7 +218,7 @@ make-deb)
     ls "$work"/glyvanta_*.deb
     ;;
 deb)
-    package="$(realpath "$3")"
+    package="$(realpath "$4")"
     fresh_copy
     cp "$package" "$root/root/"
     name="$(basename "$package")"
@@ -183,6 +238,20 @@ deb)
     status=$(in_chroot sh -c 'glyvanta </dev/null >/dev/null 2>&1; echo $?')
     set -e
     echo "  exit status $status"
+    echo "glyvanta in a window:"
+    start_x_server
+    setsid chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY=":$display" \
+        sh -c 'cd /tmp && exec glyvanta' >"$work/deb-window.log" 2>&1 </dev/null &
+    session=$!
+    wait_for_window "the packaged glyvanta" "$work/deb-window.log"
+    look_at_window "$work/deb-window.png" | sed 's/^/  /'
+    kill -TERM "-$session" 2>/dev/null || true
+    set +e
+    wait "$session"
+    closed=$?
+    set -e
+    session=""
+    echo "  SIGTERM: it ended with status $closed"
 
     in_chroot dpkg-query -L glyvanta | sort >"$work/deb-files.txt"
     in_chroot sh -c "DEBIAN_FRONTEND=noninteractive apt remove -y glyvanta" >"$work/deb-remove.log" 2>&1
@@ -200,8 +269,5 @@ deb)
         diff "$work/deb-before.txt" "$work/deb-removed.txt" | sed 's/^/  /'
     fi
     ;;
-*)
-    echo "usage: fresh-debian.sh run|test|make-deb WORKDIR [BRANCH] | deb WORKDIR PACKAGE.deb" >&2
-    exit 2
-    ;;
+*) usage ;;
 esac

@@ -5,7 +5,9 @@
 # Each GROUP names a list scripts/deps/GROUP.txt, one package a line, `#`
 # starting a comment: run (build and run glyvanta and glyvanta-db), test,
 # bench, fuzz, deb, web (building the page), web-test (testing it), node
-# (the page's tools of the lock file).
+# (the page's tools of the lock file).  A name ending in `?` is installed only
+# where the release's archive has it (one version of a tool that other
+# releases do not carry); what needs it says so where it is missing.
 set -eu
 
 if [ "$#" -eq 0 ]; then
@@ -34,24 +36,46 @@ if command -v npm >/dev/null 2>&1; then
     packages="$kept"
 fi
 
+is_installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# Known to apt, with a version it can install.
+in_archive() { apt-cache show --no-all-versions "$1" >/dev/null 2>&1; }
+
 missing=""
+optional=""
 for package in $packages; do
-    case " $missing " in *" $package "*) continue ;; esac
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $package"
-    fi
+    case "$package" in
+    *\?)
+        package="${package%\?}"
+        case " $optional " in *" $package "*) continue ;; esac
+        if ! is_installed "$package"; then optional="$optional $package"; fi
+        ;;
+    *)
+        case " $missing " in *" $package "*) continue ;; esac
+        if ! is_installed "$package"; then missing="$missing $package"; fi
+        ;;
+    esac
 done
 
-if [ -n "$missing" ]; then
+# apt-get as root, or through sudo.
+as_root() {
     if [ "$(id -u)" -eq 0 ]; then
-        SUDO=""
+        "$@"
     elif command -v sudo >/dev/null 2>&1; then
-        SUDO="sudo"
+        sudo "$@"
     else
         echo "install-deps: missing packages:$missing (run as root or install sudo)" >&2
         exit 1
     fi
+}
+
+# The package lists are read fresh before anything is installed; an
+# optional package alone is looked up in the lists there are.
+if [ -n "$missing" ]; then as_root apt-get update -qq; fi
+for package in $optional; do
+    if in_archive "$package"; then missing="$missing $package"; fi
+done
+
+if [ -n "$missing" ]; then
     echo "install-deps: installing$missing"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 fi

@@ -38,32 +38,40 @@ std::string png_start() {
     return "\x89PNG\r\n\x1a\n" + be32(13) + ihdr + be32(static_cast<std::uint32_t>(crc));
 }
 
-// A PNG whose text chunk holds 200 MB (of zero bytes, a sparse file that
+// A PNG whose chunk `type` holds 200 MB (of zero bytes, a sparse file that
 // costs the disk nothing).
-void write_huge_text_chunk(const std::string& name) {
+void write_huge_chunk(const std::string& name, const std::string& type) {
     constexpr std::uint32_t length = 200'000'000;
-    write_file(name, png_start() + be32(length) + "tEXtComment");
+    write_file(name, png_start() + be32(length) + type + "Comment");
     fs::resize_file(name, png_start().size() + 8 + length + 4);
 }
 
-const std::string too_large =
-    ": refused: a chunk of the PNG file is larger than a 640 x 480 screenshot needs "
-    "(tEXt: chunk data is too large)\n";
-
 // Refused at once, in a few megabytes, where libpng alone would allocate what
-// the chunk claims (2 GiB, and 414 MB for the 200 MB chunk).
+// the chunk claims (2 GiB, and 414 MB for a 200 MB chunk), or would stop at
+// another of its own reasons first: the reason is the chunk's claim.
 TEST(RankOnAHostilePng, IsRefusedWithStatusTwoBeforeItCostsMemory) {
     TempWorkDir dir;
     write_file("DataBase.dat", three_records());
     fs::copy_file(std::string(GLYVANTA_TEST_DATA_DIR) + "/png/text_chunk_claims_2gib.png", "claims.png");
     ASSERT_EQ(fs::file_size("claims.png"), 44u);
-    write_huge_text_chunk("huge.png");
-    for (const std::string shot : {"claims.png", "huge.png"}) {
-        const Outcome run = run_tool_program({"rank", shot});
-        EXPECT_EQ(run.status, dbtool::status_error) << shot;
-        EXPECT_EQ(run.err, "glyvanta-db: " + shot + too_large);
+    write_huge_chunk("huge.png", "tEXt");
+    // A private chunk, which libpng knows nothing of.
+    write_huge_chunk("private.png", "prIv");
+    const struct {
+        const char* shot;
+        const char* claim;
+    } cases[] = {{"claims.png", "tEXt chunk claims 2147483647"},
+                 {"huge.png", "tEXt chunk claims 200000000"},
+                 {"private.png", "prIv chunk claims 200000000"}};
+    for (const auto& c : cases) {
+        const Outcome run = run_tool_program({"rank", c.shot});
+        EXPECT_EQ(run.status, dbtool::status_error) << c.shot;
+        EXPECT_EQ(run.err, std::string("glyvanta-db: ") + c.shot +
+                               ": refused: a chunk of the PNG file is larger than a 640 x 480 screenshot needs "
+                               "(the " +
+                               c.claim + " bytes)\n");
         // The tool's own few megabytes (more under the sanitizers), far below the claims.
-        EXPECT_LT(run.peak_kib, 100 * 1024) << shot;
+        EXPECT_LT(run.peak_kib, 100 * 1024) << c.shot;
     }
 }
 

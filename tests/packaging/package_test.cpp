@@ -117,15 +117,35 @@ std::vector<std::string> build_or_test_packages() {
         std::stringstream lines(file_text(list));
         for (std::string line; std::getline(lines, line);) {
             std::stringstream words(line.substr(0, line.find('#')));
-            for (std::string name; words >> name;) packages.push_back(name);
+            // A name ending in "?" is installed only where the release has it.
+            for (std::string name; words >> name;) packages.push_back(name.substr(0, name.find('?')));
         }
     }
     return packages;
 }
 
+// The packages that hold the shared library `soname` on this machine, as
+// dpkg knows them: the release's own names (libpng16-16 on Debian 12,
+// libpng16-16t64 since the 64-bit time transition of Debian 13), a
+// multi-arch one without its ":amd64".
+std::vector<std::string> packages_holding(const std::string& soname) {
+    std::vector<std::string> packages;
+    std::stringstream lines(run_tool({"dpkg-query", "--search", "*/" + soname}).text);
+    for (std::string line; std::getline(lines, line);) {
+        // "libc6:amd64, libc6-dev:amd64: /usr/lib/..."; a diversion's line says so.
+        const auto end = line.find(": /");
+        if (end == std::string::npos || line.rfind("diversion ", 0) == 0) continue;
+        std::stringstream names(line.substr(0, end));
+        for (std::string name; std::getline(names >> std::ws, name, ',');)
+            packages.push_back(name.substr(0, name.find(':')));
+    }
+    return packages;
+}
+
 // Depends as dpkg-shlibdeps reads it off the executables: each library the
-// programs load, with the least version their symbols need where the
-// library's package tells one (a sanitizer build adds libasan8 without);
+// programs load, under the name of the package that holds it here, with the
+// least version their symbols need where the library's package tells one (a
+// sanitizer build adds libasan8 without);
 // and nothing that only building or testing needs: no -dev package, none of
 // the packages those lists name, nor a versioned name of one (g++-12,
 // clang-14).
@@ -141,9 +161,15 @@ TEST_F(DebianPackage, DependsOnTheLibrariesTheProgramsLoadAndNothingElse) {
         names.push_back(match[1]);
         if (match[2].matched) versioned.push_back(match[1]);
     }
-    for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16"})
-        EXPECT_NE(std::find(versioned.begin(), versioned.end(), library), versioned.end())
-            << library << " with its least version missing from " << depends;
+    for (const char* library : {"libc.so.6", "libstdc++.so.6", "libSDL2-2.0.so.0", "libpng16.so.16"}) {
+        const std::vector<std::string> owners = packages_holding(library);
+        ASSERT_FALSE(owners.empty()) << "no package holds " << library;
+        EXPECT_TRUE(std::any_of(owners.begin(), owners.end(),
+                                [&](const std::string& owner) {
+                                    return std::find(versioned.begin(), versioned.end(), owner) != versioned.end();
+                                }))
+            << library << "'s package (" << owners.front() << ") with its least version missing from " << depends;
+    }
     const std::vector<std::string> build_or_test = build_or_test_packages();
     ASSERT_FALSE(build_or_test.empty());
     for (const std::string& name : names) {

@@ -13,8 +13,14 @@ const { awaitSaid, devices, tap } = require('./devices');
 
 module.exports = ({ test, withPage, download, assert, assertRecords, journey, keep, work, site }) => {
   const patience = { timeout: 30000 };
-  // The table of the program's buttons, as the page has it.
-  const table = () => import(pathToFileURL(path.join(site, 'web_buttons.js')).href);
+  // The table of the program's buttons, as the page has it: an ES module,
+  // imported as a copy named .mjs, since a node before 20.19 (Debian 12's
+  // 18) takes a .js file outside a "type": "module" package for CommonJS.
+  const table = () => {
+    const copy = path.join(work, 'web_buttons.mjs');
+    fs.copyFileSync(path.join(site, 'web_buttons.js'), copy);
+    return import(pathToFileURL(copy).href);
+  };
   const keyboard = () => loadJourney(path.join(work, 'expected', 'keyboard'));
 
   const shownScreen = (page) => page.evaluate(() => document.body.dataset.screen);

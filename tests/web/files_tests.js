@@ -358,6 +358,10 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
   test('a new build\'s service worker takes over, the old build\'s cache goes, and the page offers a reload', async () => {
     const copy = fs.mkdtempSync(path.join(work, 'site-'));
     fs.cpSync(site, copy, { recursive: true });
+    // The old build an hour old: the server tells a file's changes by its
+    // time to the second, and the next build below comes within one.
+    const hourAgo = new Date(Date.now() - 3600 * 1000);
+    for (const name of fs.readdirSync(copy)) fs.utimesSync(path.join(copy, name), hourAgo, hourAgo);
     const own = await serve(copy);
     const browser = await launch();
     try {
