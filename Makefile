@@ -75,10 +75,10 @@ bench: web web-node
 # workbench (build/figures/Digits.dat), then measured.
 figures: build
 	@sh scripts/install-deps.sh figures
-	cmake --build $(BUILD) -j $(JOBS) --target glyvanta_handwriting glyvanta_suspects_figures
+	cmake --build $(BUILD) -j $(JOBS) --target glyvanta_handwriting glyvanta_mislabelled_figures
 	mkdir -p $(BUILD)/figures
 	./$(BUILD)/tools/teaching/glyvanta_handwriting $(BUILD)/figures/Digits.dat
-	for n in 1 3 5 10 20; do ./$(BUILD)/tools/teaching/glyvanta_suspects_figures --per $$n $(BUILD)/figures/Digits.dat || exit 1; done
+	for n in 1 3 5 10 20; do ./$(BUILD)/tools/teaching/glyvanta_mislabelled_figures --per $$n $(BUILD)/figures/Digits.dat || exit 1; done
 
 install:
 	@sh scripts/install-deps.sh run

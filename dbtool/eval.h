@@ -62,7 +62,7 @@ struct Evaluation {
     std::uint64_t past_count = 0;
 
     // Leave-one-out only: each record's neighbourhood among the others, in
-    // file order (dbtool/suspects.h reads them).
+    // file order (dbtool/mislabelled.h reads them).
     std::vector<Neighbourhood> neighbourhoods;
 
     std::uint64_t left_out() const { return behind_end_of_data + past_count; }

@@ -11,7 +11,7 @@
 #include "dbtool/database_reader.h"
 #include "dbtool/eval.h"
 #include "dbtool/sheet.h"
-#include "dbtool/suspects.h"
+#include "dbtool/mislabelled.h"
 #include "recog/recog.h"
 
 namespace glyvanta::dbtool {

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "dbtool/command.h"
-#include "dbtool/suspects.h"
+#include "dbtool/mislabelled.h"
 #include "dbtool/tile.h"
 
 namespace glyvanta::dbtool {

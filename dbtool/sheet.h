@@ -39,7 +39,7 @@ enum class TileMark : std::uint8_t {
     none,
     recognised,      // light green: eval recognises it as its own character
     not_recognised,  // yellow: it does not, but is no suspect
-    suspect,         // light red: one of the suspects (dbtool/suspects.h)
+    suspect,         // light red: one of the suspects (dbtool/mislabelled.h)
 };
 
 // The marks of every record by eval's evaluation of them.

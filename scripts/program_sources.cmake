@@ -66,7 +66,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/sheet_command.cpp
   ${glyvanta_root}/dbtool/show.cpp
   ${glyvanta_root}/dbtool/stats.cpp
-  ${glyvanta_root}/dbtool/suspects.cpp
+  ${glyvanta_root}/dbtool/mislabelled.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
   ${glyvanta_root}/dbtool/test_command.cpp
   ${glyvanta_root}/dbtool/tile.cpp
@@ -91,7 +91,7 @@ set(GLYVANTA_DBTOOL_PANEL_SOURCES
   ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot_pixels.cpp
   ${glyvanta_root}/dbtool/sheet.cpp
-  ${glyvanta_root}/dbtool/suspects.cpp
+  ${glyvanta_root}/dbtool/mislabelled.cpp
   ${glyvanta_root}/dbtool/templates_panel.cpp
   ${glyvanta_root}/dbtool/tile.cpp
   ${glyvanta_root}/dbtool/whole_file.cpp)

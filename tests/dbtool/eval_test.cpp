@@ -8,7 +8,7 @@
 
 #include "dbtool/db_files.h"
 #include "dbtool/eval.h"
-#include "dbtool/suspects.h"
+#include "dbtool/mislabelled.h"
 #include "dbtool/json_value.h"
 #include "support/golden.h"
 #include "tests/support/case_name.h"

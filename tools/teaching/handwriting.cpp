@@ -7,7 +7,7 @@
 //
 // OUT.dat holds one record for each digit, in the order of the file, as the
 // program wrote it: the templates and the drawings of the teaching figures
-// (glyvanta_suspects_figures) are taken from it.
+// (glyvanta_mislabelled_figures) are taken from it.
 #include <unistd.h>
 #include <zlib.h>
 

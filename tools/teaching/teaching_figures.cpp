@@ -30,7 +30,7 @@
 
 #include "dbtool/db_tool.h"
 #include "dbtool/eval.h"
-#include "dbtool/suspects.h"
+#include "dbtool/mislabelled.h"
 #include "hosts/headless/headless_host.h"
 #include "recog/database.h"
 #include "recog/recog.h"

@@ -1,7 +1,7 @@
 // The suspects, from each record's neighbourhood (dbtool/eval.h): a function
 // of the nearest scores alone, so that a caller that keeps them up to date
 // after a teach or a remove can run it again at no cost.
-#include "dbtool/suspects.h"
+#include "dbtool/mislabelled.h"
 
 #include "recog/recog.h"
 

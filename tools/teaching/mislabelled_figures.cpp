@@ -3,7 +3,7 @@
 // again into templates, a pool to teach more from, and new drawings that are
 // never taught, each split with some records taught under a wrong digit.
 //
-//   glyvanta_suspects_figures [--per N] [--rotations R] DIGITS.dat
+//   glyvanta_mislabelled_figures [--per N] [--rotations R] DIGITS.dat
 //
 // For each split (a rotation, 12 by default): N templates per digit (10 by
 // default), 60 new drawings per digit, the rest the pool; one pool drawing
@@ -24,7 +24,7 @@
 
 #include "dbtool/database_reader.h"
 #include "dbtool/eval.h"
-#include "dbtool/suspects.h"
+#include "dbtool/mislabelled.h"
 
 namespace {
 
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
             static_cast<unsigned long long>(totals.clean_listed), rotations);
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "glyvanta_suspects_figures: %s\n", error.what());
+        std::fprintf(stderr, "glyvanta_mislabelled_figures: %s\n", error.what());
         return 1;
     }
 }
