@@ -136,14 +136,52 @@ bool drawn_by_processor(SDL_Renderer* renderer) {
     return false;
 }
 
-// The renderer for the window: the platform's own, unless that is OpenGL
+// Whether OpenGL in the window could only be drawn by the processor, as the
+// window system tells before any OpenGL starts.  A client of an X server
+// reaches a graphics card only through one of these extensions of the
+// server's (DRI3 or DRI2, the long-gone first DRI, NVIDIA's own GLX, and those
+// of the X servers of macOS and Cygwin); an X server with none of them (Xvfb,
+// a VNC server) leaves OpenGL to the processor.  Asking OpenGL itself would
+// start its driver, which then keeps its threads (one of them at the lowest
+// priority, which a busy machine lets run only now and then) for as long as
+// the connection lasts, and the process's end waits for every one of them.
+bool opengl_only_on_processor(const WindowSystemLink& link) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(GLYVANTA_X11_EXTENSIONS)
+    if (!link.display) return false;
+    int count = 0;
+    char** names = XListExtensions(static_cast<Display*>(link.display), &count);
+    if (!names) return false;
+    bool card_reachable = false;
+    for (int k = 0; k < count; ++k)
+        for (const char* extension : {"DRI3", "DRI2", "XFree86-DRI", "NV-GLX", "Apple-DRI", "Windows-DRI"})
+            card_reachable = card_reachable || std::strcmp(names[k], extension) == 0;
+    XFreeExtensionList(names);
+    return !card_reachable;
+#else
+    (void)link;
+    return false;
+#endif
+}
+
+// The renderer for the window: the platform's own, unless OpenGL would be
 // drawn by the processor; SDL's software renderer where nothing else works.
-SDL_Renderer* create_renderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer && drawn_by_processor(renderer)) {
-        SDL_DestroyRenderer(renderer);
+SDL_Renderer* create_renderer(SDL_Window* window, const WindowSystemLink& link) {
+    bool by_processor = opengl_only_on_processor(link);
+    SDL_Renderer* renderer = nullptr;
+    if (!by_processor) {
+        // Where OpenGL turns out to be Mesa's llvmpipe after all, its
+        // rasteriser gets no threads of its own for the look at its name (a
+        // graphics card's driver does not read this; a setting of the user's
+        // own stands).
+        SDL_setenv("LP_NUM_THREADS", "0", 0);
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        by_processor = renderer && drawn_by_processor(renderer);
+    }
+    if (by_processor) {
+        if (renderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
-        // The window's surface goes straight to the window system too.
+        // The window's surface goes straight to the window system too
+        // (SDL would otherwise try OpenGL for it).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -181,7 +219,8 @@ std::string WindowHost::start_graphics() {
         destroy_window();
         return message;
     }
-    renderer_ = create_renderer(window_);
+    const WindowSystemLink link = window_system_link(window_);
+    renderer_ = create_renderer(window_, link);
     if (renderer_)
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      platform::screen_width, platform::screen_height);
@@ -195,7 +234,6 @@ std::string WindowHost::start_graphics() {
     // window by one of its own kind, and nobody should have seen the first.
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
-    const WindowSystemLink link = window_system_link(window_);
     input_fd_ = link.fd;
     x_display_ = link.display;
     ladder_.set_longest_us(input_fd_ >= 0 ? wakeable_rest_top_us : presentation_.refresh_ms() * 1000);
