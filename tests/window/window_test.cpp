@@ -315,6 +315,41 @@ TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) 
     EXPECT_EQ(glyvanta->output(), "");
 }
 
+// The names of a process's threads, as /proc tells them.
+std::vector<std::string> thread_names(pid_t pid) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string name = test_support::file_text(task.path() / "comm");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        names.push_back(name);
+    }
+    return names;
+}
+
+// An X server without a graphics card (as the test's Xvfb is) leaves OpenGL
+// to the processor, and the window draws with SDL's software renderer: no
+// driver's threads may stay behind, since the process's end waits until each
+// has run once more, which a busy machine may put off for seconds.  Looked
+// at once the window has shown its first frames and come to the prompt.
+TEST_F(RealWindow, WithoutAGraphicsCardTheProgramRunsOnItsMainThreadAlone) {
+    const Image expected = picture_at_opening_prompt();
+    auto glyvanta = start_program();
+    ASSERT_TRUE(glyvanta->started());
+    const std::optional<WindowId> window = display_->find_window("GLYVANTA");
+    ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
+    ASSERT_TRUE(display_->focus(*window));
+    ASSERT_TRUE(display_->key("x"));
+    ASSERT_TRUE(window_shows(*window, expected, "at-the-opening-prompt"));
+
+    const std::vector<std::string> threads = thread_names(program_pid(glyvanta->pid()));
+    std::string listed;
+    for (const std::string& name : threads) listed += " '" + name + "'";
+    EXPECT_EQ(threads.size(), 1u) << "the program's threads:" << listed;
+    ASSERT_TRUE(display_->close_window(*window));
+    EXPECT_EQ(glyvanta->wait(), 0);
+}
+
 TEST_F(RealWindow, PresentsThePictureWhileTheProgramPauses) {
     // The opening screen's prompt blinks in pauses alone, half a second
     // shown and half a second erased, from 14.2 s on: no key wait, no poll.
