@@ -1,7 +1,10 @@
 #include "bench/window_figures.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace glyvanta::bench {
 
@@ -30,6 +33,10 @@ constexpr RestingScreen resting_screens[] = {
 
 // One display refresh at 60 Hz, the goal of a click's answer.
 constexpr double refresh_ms = 1000.0 / 60.0;
+
+// The program's end after the close request: within a user's "at once".
+constexpr double ending_goal_ms = 100;
+constexpr int ending_starts = 10;
 
 struct Rest {
     double processor_percent = 0;
@@ -83,6 +90,45 @@ std::vector<Row> rest_rows(const std::map<std::string, Rest>& rests, std::option
     }
     rows.push_back(click);
     return rows;
+}
+
+// What the starts told of the program's end: its threads at its first frame
+// (-1: not seen) and, of each start that ended, the time from the close
+// request sent then to its end.
+struct Ending {
+    std::size_t starts = 0;
+    long threads = -1;
+    std::vector<double> ends_ms;
+};
+
+// The rows of the program's threads and of its end; a figure not measured
+// says `why_not`.
+std::vector<Row> ending_rows(Ending ending, const std::string& why_not) {
+    Row threads{
+        "Threads at the first frame (Xvfb: no graphics card)", why_not, "", "", "the main thread alone", std::nullopt};
+    if (ending.threads > 0) {
+        threads.measured = std::to_string(ending.threads);
+        threads.reference = "1, the main thread";
+        threads.met = ending.threads == 1;
+    }
+    Row end{"Close request at the first frame to the end, slowest of " + std::to_string(ending_starts) + " starts",
+            why_not,
+            "",
+            "",
+            format("≤ %.0f ms", ending_goal_ms),
+            std::nullopt};
+    if (ending.starts > 0 && ending.ends_ms.size() < ending.starts) {
+        end.measured = "not measured: " + std::to_string(ending.starts - ending.ends_ms.size()) + " of " +
+                       std::to_string(ending.starts) + " starts seen without an end";
+    } else if (!ending.ends_ms.empty()) {
+        std::sort(ending.ends_ms.begin(), ending.ends_ms.end());
+        const double slowest = ending.ends_ms.back();
+        end.measured = format("%.1f ms", slowest);
+        end.reference = format("%.1f ms the median", ending.ends_ms[ending.ends_ms.size() / 2]);
+        end.ratio = format("%.2f ×", slowest / ending_goal_ms);
+        end.met = slowest <= ending_goal_ms;
+    }
+    return {threads, end};
 }
 
 }  // namespace
@@ -242,6 +288,10 @@ Session play_session(const VirtualDisplay& display) {
 struct FirstFrame {
     double mapped_s = -1;
     double frame_s = -1;
+    // The program's threads at its first frame, and the time from the close
+    // request sent then to the program's end; -1: not measured.
+    long threads = -1;
+    double end_ms = -1;
 };
 
 // Whether a window's picture holds anything but black.
@@ -275,7 +325,8 @@ std::optional<Window> program_window(Display* x) {
 int ignore_error(Display*, XErrorEvent*) { return 0; }
 
 // From the start of the program to its window being mapped, and to the
-// first presented frame of the opening screen (its first dots and title).
+// first presented frame of the opening screen (its first dots and title);
+// its threads then, and the time the close request sent then takes to end it.
 FirstFrame first_frame(const VirtualDisplay& display) {
     FirstFrame times;
     Display* x = XOpenDisplay(display.name().c_str());
@@ -298,9 +349,14 @@ FirstFrame first_frame(const VirtualDisplay& display) {
         }
     }
     XCloseDisplay(x);
+    if (times.frame_s > 0) times.threads = static_cast<long>(thread_names(program.pid()).size());
     // The close button ends the program on its opening screen; one that
-    // never showed a frame is ended with the Process.
-    if (times.frame_s > 0 && display.close_window(*window)) program.wait();
+    // never showed a frame, or does not end, is ended with the Process.
+    if (times.frame_s > 0 && display.close_window(*window)) {
+        const auto asked = Clock::now();
+        if (program.wait_up_to(std::chrono::seconds(10)))
+            times.end_ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+    }
     return times;
 }
 
@@ -330,8 +386,11 @@ std::vector<Row> window_rows() {
     if (!missing.empty()) return window_rows_left_out("not measured: " + missing + " missing");
     VirtualDisplay display(1024, 768, 24);
     if (!display.ok()) return window_rows_left_out("not measured: " + display.error());
-    std::fprintf(stderr, "  the window on Xvfb %s: first frame\n", display.name().c_str());
-    const FirstFrame frame = first_frame(display);
+    std::fprintf(stderr, "  the window on Xvfb %s: first frame and the close request then, %d starts\n",
+                 display.name().c_str(), ending_starts);
+    std::vector<FirstFrame> starts;
+    for (int k = 0; k < ending_starts; ++k) starts.push_back(first_frame(display));
+    const FirstFrame& frame = starts.front();
     std::fprintf(stderr, "  the window: a whole session, resting on seven screens and clicking after a rest\n");
     const Session session = play_session(display);
     const long headless_peak = headless_session_peak();
@@ -346,6 +405,12 @@ std::vector<Row> window_rows() {
         start.measured = "not measured: no frame within 30 s";
     }
     rows.push_back(start);
+    Ending ending;
+    ending.starts = starts.size();
+    ending.threads = frame.threads;
+    for (const FirstFrame& each : starts)
+        if (each.end_ms >= 0) ending.ends_ms.push_back(each.end_ms);
+    for (Row& row : ending_rows(ending, "not measured: no frame within 30 s")) rows.push_back(row);
     Row memory{"Peak resident memory, whole session in the window", "", "", "", "", std::nullopt};
     if (session.peak > 0 && headless_peak > 0) {
         memory.measured = format("%.1f MiB", static_cast<double>(session.peak) / 1024.0);
@@ -377,6 +442,7 @@ namespace glyvanta::bench {
 std::vector<Row> window_rows_left_out(const std::string& reason) {
     std::vector<Row> rows = rest_rows({}, std::nullopt, reason);
     rows.push_back({"Start to first presented frame", reason, "", "", "", std::nullopt});
+    for (Row& row : ending_rows({}, reason)) rows.push_back(row);
     rows.push_back({"Peak resident memory, whole session in the window", reason, "", "", "", std::nullopt});
     return rows;
 }

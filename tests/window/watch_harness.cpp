@@ -139,6 +139,17 @@ ProcessUse process_use(pid_t pid) {
     return use;
 }
 
+std::vector<std::string> thread_names(pid_t pid) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string name = test_support::file_text(task.path() / "comm");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        names.push_back(name);
+    }
+    return names;
+}
+
 pid_t program_pid(pid_t pid) {
     const std::filesystem::path task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
     if (test_support::file_text(task / "comm") != "timeout\n") return pid;

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/window/x_harness.h"
 
@@ -52,6 +54,9 @@ ProcessUse process_use(pid_t pid);
 // nothing when it is not in select, -1 when /proc does not tell (the
 // process's memory may not be readable).
 std::optional<long> select_wait_us(pid_t pid);
+
+// The names of a process's threads, as /proc tells them now.
+std::vector<std::string> thread_names(pid_t pid);
 
 // The program itself where `pid` is the coreutils `timeout` that limits its
 // time (Command::time_limit_s), else `pid`.

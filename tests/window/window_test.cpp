@@ -315,18 +315,6 @@ TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) 
     EXPECT_EQ(glyvanta->output(), "");
 }
 
-// The names of a process's threads, as /proc tells them.
-std::vector<std::string> thread_names(pid_t pid) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::string name = test_support::file_text(task.path() / "comm");
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        names.push_back(name);
-    }
-    return names;
-}
-
 // An X server without a graphics card (as the test's Xvfb is) leaves OpenGL
 // to the processor, and the window draws with SDL's software renderer: no
 // driver's threads may stay behind, since the process's end waits until each
