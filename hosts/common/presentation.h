@@ -47,22 +47,27 @@ private:
     int pointer_y_ = 0;
 };
 
-// The picture as shown, into `pixels` (640 × 480, row-major), each colour
-// packed by `pack(Rgb)`: the framebuffer through the palette and the
-// background colour, and, with `with_pointer`, the driver's arrow over it
-// while it is shown.
+// The picture as shown, into `pixels` (640 × 480, row-major, each row
+// `row_pixels` apart), each colour packed by `pack(Rgb)`: the framebuffer
+// through the palette and the background colour, and, with `with_pointer`,
+// the driver's arrow over it while it is shown.
 template <typename Pixel, typename Pack>
-void compose_picture(Pixel* pixels, Pack pack, bool with_pointer) {
+void compose_picture(Pixel* pixels, Pack pack, bool with_pointer,
+                     std::size_t row_pixels = static_cast<std::size_t>(platform::screen_width)) {
     Pixel colours[platform::colour_count];
     for (int k = 0; k < platform::colour_count; ++k)
         colours[k] = pack(platform::shown_colour(static_cast<std::uint8_t>(k)));
     const std::uint8_t* fb = platform::framebuffer();
-    constexpr std::size_t count = static_cast<std::size_t>(platform::screen_width) * platform::screen_height;
-    for (std::size_t k = 0; k < count; ++k) pixels[k] = colours[fb[k] & 15];
+    for (std::size_t y = 0; y < static_cast<std::size_t>(platform::screen_height); ++y) {
+        const std::uint8_t* from = fb + y * platform::screen_width;
+        Pixel* to = pixels + y * row_pixels;
+        for (std::size_t x = 0; x < static_cast<std::size_t>(platform::screen_width); ++x)
+            to[x] = colours[from[x] & 15];
+    }
     if (with_pointer && platform::pointer_visible()) {
         platform::draw_pointer_arrow(platform::pointer_x(), platform::pointer_y(),
                                      [&](int sx, int sy, platform::Rgb c) {
-                                         pixels[static_cast<std::size_t>(sy) * platform::screen_width + sx] = pack(c);
+                                         pixels[static_cast<std::size_t>(sy) * row_pixels + sx] = pack(c);
                                      });
     }
 }

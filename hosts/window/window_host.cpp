@@ -78,9 +78,7 @@ bool real_display() {
 
 }  // namespace
 
-WindowHost::WindowHost() : pixels_(static_cast<std::size_t>(platform::screen_width) * platform::screen_height) {
-    steady_ms();
-}
+WindowHost::WindowHost() { steady_ms(); }
 
 namespace {
 
@@ -461,8 +459,15 @@ void WindowHost::present_if_due() {
 }
 
 void WindowHost::present() {
-    // The driver's arrow goes over the picture shown, never into the framebuffer.
-    hosts::compose_picture(pixels_.data(), argb, true);
+    // The picture goes straight into the texture (no copy of it on the way),
+    // the driver's arrow over it, never into the framebuffer.
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
+        hosts::compose_picture(static_cast<std::uint32_t*>(texels), argb, true,
+                               static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
+        SDL_UnlockTexture(texture_);
+    }
     // The system's cursor stays out of the way while the driver's is shown.
     const bool pointer_shown = platform::pointer_visible();
     if (pointer_shown == system_cursor_shown_) {
@@ -470,7 +475,6 @@ void WindowHost::present() {
         SDL_ShowCursor(system_cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
     }
 
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), platform::screen_width * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     int width = 0, height = 0;

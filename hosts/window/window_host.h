@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "hosts/common/presentation.h"
 #include "platform/host.h"
@@ -72,7 +71,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    std::vector<std::uint32_t> pixels_;
     hosts::Presentation presentation_;
     bool system_cursor_shown_ = true;
     // Whether the latest poll found no new input.
