@@ -199,6 +199,12 @@ protected:
         return false;
     }
 
+    // Focuses the window and types a key other than Enter at the opening
+    // screen, then waits until the window shows `expected`, the prompt.
+    bool type_at_the_opening_prompt(WindowId window, const Image& expected) {
+        return display_->focus(window) && display_->key("x") && window_shows(window, expected, "at-the-opening-prompt");
+    }
+
     // Waits, looking at the window (which must go on showing `picture`),
     // until the program's main thread is seen sleeping in rests of the
     // longest step: over at least half a second, no more often than rests of
@@ -305,9 +311,7 @@ TEST_F(RealWindow, ShowsTheHeadlessPicturePixelForPixelAndClosesWithStatusZero) 
     EXPECT_EQ(display_->window_size(*window), (std::pair{640, 480}));
     EXPECT_EQ(display_->window_title(*window), "GLYVANTA");
 
-    ASSERT_TRUE(display_->focus(*window));
-    ASSERT_TRUE(display_->key("x"));
-    ASSERT_TRUE(window_shows(*window, expected, "at-the-opening-prompt"));
+    ASSERT_TRUE(type_at_the_opening_prompt(*window, expected));
 
     // The close button ends the program at once, in the middle of its wait.
     ASSERT_TRUE(display_->close_window(*window));
@@ -326,9 +330,7 @@ TEST_F(RealWindow, WithoutAGraphicsCardTheProgramRunsOnItsMainThreadAlone) {
     ASSERT_TRUE(glyvanta->started());
     const std::optional<WindowId> window = display_->find_window("GLYVANTA");
     ASSERT_TRUE(window) << "no window titled GLYVANTA appeared";
-    ASSERT_TRUE(display_->focus(*window));
-    ASSERT_TRUE(display_->key("x"));
-    ASSERT_TRUE(window_shows(*window, expected, "at-the-opening-prompt"));
+    ASSERT_TRUE(type_at_the_opening_prompt(*window, expected));
 
     const std::vector<std::string> threads = thread_names(program_pid(glyvanta->pid()));
     std::string listed;
