@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recog/database.h"
@@ -99,6 +101,12 @@ public:
     const std::vector<std::pair<std::size_t, std::string>>& others() const { return others_; }
     // Record k's 625 cells when it holds cells of other bytes; null otherwise.
     const std::string* other_cells(std::size_t k) const;
+
+    // The planes as bytes, and the planes of such bytes (nothing when they
+    // are no image), so that another process compares the same records
+    // without reading the file again (dbtool/planes_image.cpp).
+    std::string image() const;
+    static std::optional<TemplatePlanes> from_image(std::string_view image);
 
 private:
     std::vector<std::uint64_t> words_;

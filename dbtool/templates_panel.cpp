@@ -163,6 +163,16 @@ void TemplatesPanel::take_rows(std::size_t first, const std::vector<RowResult>& 
     }
 }
 
+bool TemplatesPanel::take_planes(std::string_view image) {
+    std::optional<TemplatePlanes> planes = TemplatePlanes::from_image(image);
+    if (!planes) return false;
+    *this = TemplatesPanel{};
+    templates_ = std::move(*planes);
+    evaluation_.records.resize(templates_.size());
+    evaluation_.neighbourhoods.resize(templates_.size());
+    return true;
+}
+
 const std::string& TemplatesPanel::view() {
     if (!json_.empty()) return json_;
     pages_.clear();

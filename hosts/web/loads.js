@@ -8,6 +8,7 @@
 import { $ } from './dom.js';
 import { status, failed } from './status.js';
 import { files } from './storage.js';
+import { stepBack } from './panel_worker.js';
 
 const plural = (n, one, many) => n + ' ' + (n === 1 ? one : many);
 
@@ -146,7 +147,7 @@ const loadWatched = async (file, folder, signal) => {
 // The database from before the last load, with the records taught since
 // that are still in it.
 const undoLoad = async () => {
-  const undone = await files.change((store) => store.undoLoad());
+  const undone = await stepBack('undoLoad');
   await showPendingLoad();
   if (!undone) { status('There is no load to undo.'); return; }
   const since = undone.taught ? ', with ' + plural(undone.taught, 'record', 'records') + ' taught since' : '';

@@ -35,6 +35,12 @@ long glyvanta_templates_read_appended(const unsigned char* tail, std::size_t len
 const std::int32_t* glyvanta_templates_rows(std::size_t first, std::size_t last);
 // Takes over `count` rows from `first` on, as another module's glyvanta_templates_rows gave them.
 void glyvanta_templates_take(std::size_t first, const std::int32_t* rows, std::size_t count);
+// The planes of the database read, for another module to compare rows of; their
+// length is glyvanta_templates_length().
+const unsigned char* glyvanta_templates_planes();
+// Another module's planes as the records whose rows this one compares; 0
+// when they are no planes.
+int glyvanta_templates_take_planes(const unsigned char* image, std::size_t length);
 // The view of the last read once every row is compared (TemplatesPanel::view), valid until the next read.
 const char* glyvanta_templates_report();
 // All three in one: read, compare every row here, report.
