@@ -33,10 +33,10 @@ import { joined, beginsWith, sameBytes } from './bytes.js';
 
 const ready = createGlyvantaTemplates();
 
-// The rows one helper compares at a time: less than a tenth of a second of
-// work at the largest database, so that the helpers end together and the
-// page hears of progress often.
-const block = 256;
+// The rows one helper compares at a time: a few hundredths of a second of
+// work at the largest database, so that the helpers end within that of
+// each other and the page hears of progress often.
+const block = 64;
 
 // Calls `use(address, length)` with `bytes` copied into the module.
 const withBytes = (m, bytes, use) => {
