@@ -47,16 +47,18 @@ const table = (characters) => {
 };
 
 // The page's picture goes onto it one strip a frame, each strip with the
-// remove buttons of the tiles that begin in it, so that no frame lays out
-// thousands of buttons or hands the whole picture to the screen at once.
-// A hidden page draws no frames: a strip waits for one at most this long.
+// remove buttons of its tiles, so that no frame lays out thousands of
+// buttons or hands the whole picture to the screen at once; a strip out of
+// sight is neither laid out nor painted (layout.css).  A hidden page draws
+// no frames: a strip waits for one at most this long.
 const frameWait = 100;
 const nextFrame = () => new Promise((resolve) => {
   const timer = setTimeout(resolve, frameWait);
   requestAnimationFrame(() => { clearTimeout(timer); resolve(); });
 });
 
-const removeButton = (view, [record, code, x, y]) => {
+// The remove button of a tile at (x, y) of the page, in a strip from `top` on.
+const removeButton = (view, [record, code, x, y], top) => {
   const character = shownCharacter(code);
   const button = element('button', { type: 'button', className: 'templates-remove', textContent: '\u00d7',
                                      title: 'Remove record ' + record + ' (' + character + ')' });
@@ -64,7 +66,7 @@ const removeButton = (view, [record, code, x, y]) => {
   button.dataset.record = record;
   button.dataset.character = character;
   button.style.left = x + view.tile[0] - 18 + 'px';
-  button.style.top = y + 2 + 'px';
+  button.style.top = y - top + 2 + 'px';
   return button;
 };
 
@@ -82,20 +84,22 @@ const sheetPage = async (view, k, into) => {
   const { width, tiles, strips } = await ask({ kind: 'page', page: k });
   let top = 0;
   let next = 0;
-  for (const strip of strips) {
+  for (const bitmap of strips) {
     await nextFrame();
     if (!page.isConnected) return;
-    // The worker's picture handed over as it is, without drawing it again
-    // (which leaves the strip's bitmap empty).
-    const canvas = element('canvas', { width, height: strip.height, className: 'templates-picture' });
+    const height = bitmap.height;
+    const strip = element('div', { className: 'templates-strip' });
+    strip.style.height = height + 'px';
+    // The worker's picture handed over as it is, without drawing it again.
+    const canvas = element('canvas', { width, height, className: 'templates-picture' });
     canvas.setAttribute('aria-hidden', 'true');
-    top += strip.height;
-    canvas.getContext('bitmaprenderer').transferFromImageBitmap(strip);
+    canvas.getContext('bitmaprenderer').transferFromImageBitmap(bitmap);
     const first = next;
-    while (next < tiles.length && tiles[next][3] < top) ++next;
-    page.append(canvas, ...tiles.slice(first, next).map((tile) => removeButton(view, tile)));
+    while (next < tiles.length && tiles[next][3] < top + height) ++next;
+    strip.append(canvas, ...tiles.slice(first, next).map((tile) => removeButton(view, tile, top)));
+    page.append(strip);
+    top += height;
   }
-  if (next < tiles.length) page.append(...tiles.slice(next).map((tile) => removeButton(view, tile)));
   page.dataset.complete = 'true';
 };
 

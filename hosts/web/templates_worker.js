@@ -17,7 +17,7 @@
 //     stored: the worker reads DataBase.dat from the browser's store itself
 //     (store.js), so that its bytes never cross the page's main thread.
 //   {id, kind: 'page', page}           -> {id, kind: 'page', width, height, tiles, strips}
-//     strips: the page's picture as bitmaps of stripHeight rows, top to bottom.
+//     strips: the page's picture as bitmaps of whole rows of tiles, top to bottom.
 //   {id, kind: 'without', bytes, record} -> {id, kind: 'without', result: 'changed' | 'gone' | 'kept', kept}
 //   {id, kind: 'why', screen, stored | bytes} -> {id, kind: 'why', json, bitmap}
 // and, on the stored files, while the page holds the lock that every tab shares:
@@ -67,9 +67,18 @@ const take = (m, first, rows) => withBytes(m, new Uint8Array(rows.buffer, rows.b
 const imageOf = (m, at, width, height) =>
   new ImageData(new Uint8ClampedArray(m.HEAPU8.slice(at, at + width * height * 4).buffer), width, height);
 const bitmapOf = (m, at, width, height) => createImageBitmap(imageOf(m, at, width, height));
-// The rows of a sheet page's picture in one strip: the page shows one strip
-// a frame, so that no frame hands the whole page to the screen at once.
+// The rows of a sheet page's picture in one strip, at least: the page shows
+// one strip a frame, so that no frame hands the whole page to the screen at
+// once.  Each strip holds whole rows of tiles, so that a tile and its remove
+// button stand in one strip.
 const stripHeight = 256;
+// Where the strips of a page of `tiles` ([record, code, x, y], row by row)
+// and `height` rows begin, and where the last ends.
+const stripCuts = (tiles, height) => {
+  const cuts = [0];
+  for (const [, , , top] of tiles) if (top - cuts[cuts.length - 1] >= stripHeight) cuts.push(top);
+  return [...cuts, height];
+};
 // The bytes the module gave last, `at` on (glyvanta_templates_length of them).
 const given = (m, at) => m.HEAPU8.slice(at, at + m._glyvanta_templates_length());
 
@@ -221,8 +230,9 @@ const work = {
     const { width, height } = pages[page];
     const image = imageOf(m, at, width, height);
     const strips = [];
-    for (let top = 0; top < height; top += stripHeight)
-      strips.push(await createImageBitmap(image, 0, top, width, Math.min(stripHeight, height - top)));
+    const cuts = stripCuts(tiles, height);
+    for (let k = 0; k + 1 < cuts.length; ++k)
+      strips.push(await createImageBitmap(image, 0, cuts[k], width, cuts[k + 1] - cuts[k]));
     return { width, height, tiles, strips };
   },
   // `bytes`, the stored database now, without `record`, when it is still the one the panel shows.
