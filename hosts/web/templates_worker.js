@@ -3,7 +3,7 @@
 // after a Teach, a remove or a Restore only what changed is compared again
 // (the panel's module does that).  The first read compares every pair: the
 // rows are shared out, a block at a time, among helper workers of its own
-// (this same script), one for each further core, which start with the first
+// (this same script), one for each core, which start with the first
 // view, so as to be ready once the file is read, and take the records' bit
 // planes rather than the file; the page hears how far it has come.  The
 // steps that change the stored database (a remove, Restore, Undo load) are
@@ -82,10 +82,11 @@ const stripCuts = (tiles, height) => {
 // The bytes the module gave last, `at` on (glyvanta_templates_length of them).
 const given = (m, at) => m.HEAPU8.slice(at, at + m._glyvanta_templates_length());
 
-// Helpers for a comparison of every pair, one for each further core, at
-// most `most`; none where a worker cannot start another.
+// Helpers for a comparison of every pair, one for each core (this worker
+// only hands out the rows meanwhile), at most 16 and `most`; none where a
+// worker cannot start another.
 const makeHelpers = (most = Infinity) => {
-  const wanted = Math.min(Math.max(1, (self.navigator.hardwareConcurrency || 2) - 1), 15, most);
+  const wanted = Math.min(self.navigator.hardwareConcurrency || 2, 16, most);
   const made = [];
   try {
     for (let k = 0; k < wanted; ++k) made.push(new Worker(new URL(import.meta.url), { type: 'module' }));
