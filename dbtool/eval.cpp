@@ -16,6 +16,7 @@
 #include "dbtool/command.h"
 #include "dbtool/database_check.h"
 #include "dbtool/database_reader.h"
+#include "dbtool/mislabelled.h"
 #include "recog/recog.h"
 
 // On x86-64 with GCC or Clang the comparison loop is compiled three times:
@@ -316,26 +317,54 @@ void compare_all(const Scan& scan, unsigned threads, MakeBatch make_batch) {
     compare_rows(scan, 0, scan.rows.size(), threads, make_batch);
 }
 
-// A batch's neighbourhoods: each row's best score among the templates of its
-// own character, and the five best among the others.
+// A batch's neighbourhoods: each row's best among the templates of its own
+// character and among the others, and its shortlist, which the finer
+// likeness (dbtool/mislabelled.h) reads at the end when the row's nearest
+// is of another character.
 struct Neighbours {
+    static constexpr std::size_t shortlist = Neighbourhood::shortlist;
+    struct Row {
+        Neighbourhood near;
+        std::size_t listed = 0;
+        std::int16_t equal[shortlist];  // best first
+        std::uint32_t record[shortlist];
+    };
     const Scan& scan;
     std::vector<Neighbourhood>& results;
     std::size_t first;
-    Neighbourhood near[rows_at_once];
+    Row rows[rows_at_once];
 
     void see(std::size_t r, std::size_t j, int equal) {
-        Neighbourhood& n = near[r];
+        Row& row = rows[r];
+        Neighbourhood& n = row.near;
         const char c = scan.templates.character(j);
+        const auto count = static_cast<std::int16_t>(equal);
         if (c == scan.rows.character(first + r)) {
-            ++n.own_records;
-            n.own = std::max<std::int16_t>(n.own, static_cast<std::int16_t>(equal));
-            return;
+            n.own = std::max(n.own, count);
+        } else if (count > n.other) {
+            n.other = count;
+            n.nearest_other = c;
         }
-        add_other_neighbour(n, equal, c);
+        if (row.listed == shortlist && count <= row.equal[shortlist - 1]) return;
+        // Behind those of as many equal cells, which came earlier.
+        std::size_t place = std::min(row.listed, shortlist - 1);
+        for (; place > 0 && row.equal[place - 1] < count; --place) {
+            row.equal[place] = row.equal[place - 1];
+            row.record[place] = row.record[place - 1];
+        }
+        row.equal[place] = count;
+        row.record[place] = static_cast<std::uint32_t>(j);
+        row.listed = std::min(row.listed + 1, shortlist);
     }
     void finish(std::size_t last) {
-        for (std::size_t r = 0; r < last - first; ++r) results[first + r] = near[r];
+        for (std::size_t r = 0; r < last - first; ++r) {
+            Neighbourhood near = rows[r].near;
+            if (near.looked()) {
+                near.last = rows[r].listed == shortlist ? rows[r].equal[shortlist - 1] : -1;
+                near.out_of_place = looks_out_of_place(scan.templates, first + r, rows[r].record, rows[r].listed);
+            }
+            results[first + r] = near;
+        }
     }
 };
 
@@ -421,18 +450,6 @@ void evaluate_rows(const TemplatePlanes& templates, std::size_t first, std::size
     for (std::size_t k = 0; k < others.size(); ++k)
         if (others[k].first >= first && others[k].first < last)
             find_winner_with_others(scan, scores, evaluation.records, k);
-}
-
-void add_other_neighbour(Neighbourhood& near, int equal, char character) {
-    if (equal <= near.others.back()) return;
-    // Earlier ones first among equal counts.
-    std::size_t place = near.others.size() - 1;
-    while (place > 0 && near.others[place - 1] < equal) {
-        near.others[place] = near.others[place - 1];
-        --place;
-    }
-    near.others[place] = static_cast<std::int16_t>(equal);
-    if (place == 0) near.nearest_other = character;
 }
 
 void count_answers(Evaluation& evaluation) {

@@ -107,11 +107,11 @@ Report report_of(const Evaluation& evaluation, const std::string& noun) {
     if (report.confusions.size() > confusions_listed) report.confusions.resize(confusions_listed);
     report.next = recognised_least(report.characters);
 
-    report.to_remove = suspects(evaluation.neighbourhoods);
+    report.to_remove = suspects(evaluation);
     for (const std::uint32_t n : report.to_remove) {
         const Neighbourhood& near = evaluation.neighbourhoods[n - 1];
         report.suspects.push_back({n, evaluation.records[n - 1].character, near.nearest_other,
-                                   match_percentage(near.own), match_percentage(near.others.front())});
+                                   match_percentage(near.own), match_percentage(near.other)});
     }
     return report;
 }
@@ -424,12 +424,16 @@ const std::string eval_help =
     "\n"
     "A suspect is a record that looks taught under the wrong character: its\n"
     "character has " +
-    number(suspect_fellows) + " other records or more, the " + number(Neighbourhood{}.others.size()) +
-    " records nearest it are\n"
-    "all of other characters, and the nearest of them scores at least " +
-    number(suspect_margin) +
-    " points\n"
-    "more than the nearest of its own.  sheet --eval frames the same records red.\n"
+    number(suspect_fellows) +
+    " other records or more, the record nearest it (most cells\n"
+    "equal) is of another character, and a finer likeness (the ink blurred and\n"
+    "compared at small shifts) among the " +
+    number(suspect_shortlist) + " records nearest it finds at least " + number(suspect_nearer) +
+    "\n"
+    "records of other characters nearer than the nearest of its own, the nearest\n"
+    "of them nearer by 15 % or more (own best and other best are the scores\n"
+    "of the nearest of its own and of another character, in cells equal).\n"
+    "sheet --eval frames the same records red.\n"
     "Look at them before you remove them; glyvanta-db test on new drawings tells\n"
     "whether a change helps.\n"
     "\n"

@@ -227,35 +227,6 @@ TEST(Eval, NoSuspectsAndNothingToTeachNextWhenEveryRecordIsRecognised) {
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
 }
 
-// The rule's edges, on a record's other records of its character and nearest
-// scores in equal cells: 625 cells
-// are 100 points, 575 are 92, 570 are 91, 532 are 85, 525 are 84.
-struct SuspectCase {
-    const char* name;
-    dbtool::Neighbourhood near;
-    bool suspect;
-};
-
-void PrintTo(const SuspectCase& c, std::ostream* os) { *os << c.name; }
-
-const SuspectCase suspect_cases[] = {
-    {"eight_points_apart", {5, 525, {575, 570, 570, 570, 570}, 'A'}, true},
-    {"seven_points_apart", {5, 532, {575, 570, 570, 570, 570}, 'A'}, false},
-    {"fifth_other_no_nearer_than_its_own", {5, 525, {625, 625, 625, 625, 525}, 'A'}, false},
-    {"fewer_than_five_of_other_characters", {5, 525, {625, 625, 625, 625, -1}, 'A'}, false},
-    {"four_others_of_its_character", {4, 525, {625, 625, 625, 625, 625}, 'A'}, false},
-    {"the_only_record_of_its_character", {0, -1, {625, 625, 625, 625, 625}, 'A'}, false},
-    {"nothing_alike_of_its_own", {9, 0, {100, 100, 100, 100, 100}, 'A'}, true},
-};
-
-class Suspects : public ::testing::TestWithParam<SuspectCase> {};
-
-TEST_P(Suspects, AreRecordsLikeOtherCharactersAndUnlikeTheirOwn) {
-    EXPECT_EQ(dbtool::is_suspect(GetParam().near), GetParam().suspect);
-}
-
-INSTANTIATE_TEST_SUITE_P(Neighbourhoods, Suspects, ::testing::ValuesIn(suspect_cases), CaseName());
-
 TEST(Eval, JsonHoldsWhatTheTextSays) {
     TempWorkDir dir;
     write_file("DataBase.dat", suspect_database() + "\x1a" + record('D', all_ink));
