@@ -323,12 +323,18 @@ void compare_all(const Scan& scan, unsigned threads, MakeBatch make_batch) {
 // is of another character.
 struct Neighbours {
     static constexpr std::size_t shortlist = Neighbourhood::shortlist;
+    // The shortlist, best first, filled up with -1 while the row has seen fewer.
     struct Row {
         Neighbourhood near;
-        std::size_t listed = 0;
-        std::int16_t equal[shortlist];  // best first
+        std::array<std::int16_t, shortlist> equal = filled(-1);
         std::uint32_t record[shortlist];
+        std::int16_t floor = -1;  // the fewest equal cells that may change the above
     };
+    static std::array<std::int16_t, shortlist> filled(std::int16_t value) {
+        std::array<std::int16_t, shortlist> counts;
+        counts.fill(value);
+        return counts;
+    }
     const Scan& scan;
     std::vector<Neighbourhood>& results;
     std::size_t first;
@@ -336,32 +342,38 @@ struct Neighbours {
 
     void see(std::size_t r, std::size_t j, int equal) {
         Row& row = rows[r];
+        const auto count = static_cast<std::int16_t>(equal);
+        // Most records change nothing: one comparison tells.
+        if (count <= row.floor) return;
         Neighbourhood& n = row.near;
         const char c = scan.templates.character(j);
-        const auto count = static_cast<std::int16_t>(equal);
         if (c == scan.rows.character(first + r)) {
             n.own = std::max(n.own, count);
         } else if (count > n.other) {
             n.other = count;
             n.nearest_other = c;
         }
-        if (row.listed == shortlist && count <= row.equal[shortlist - 1]) return;
-        // Behind those of as many equal cells, which came earlier.
-        std::size_t place = std::min(row.listed, shortlist - 1);
-        for (; place > 0 && row.equal[place - 1] < count; --place) {
-            row.equal[place] = row.equal[place - 1];
-            row.record[place] = row.record[place - 1];
+        if (count > row.equal[shortlist - 1]) {
+            // Behind those of as many equal cells, which came earlier.
+            std::size_t place = shortlist - 1;
+            for (; place > 0 && row.equal[place - 1] < count; --place) {
+                row.equal[place] = row.equal[place - 1];
+                row.record[place] = row.record[place - 1];
+            }
+            row.equal[place] = count;
+            row.record[place] = static_cast<std::uint32_t>(j);
         }
-        row.equal[place] = count;
-        row.record[place] = static_cast<std::uint32_t>(j);
-        row.listed = std::min(row.listed + 1, shortlist);
+        row.floor = std::min({n.own, n.other, row.equal[shortlist - 1]});
     }
     void finish(std::size_t last) {
         for (std::size_t r = 0; r < last - first; ++r) {
-            Neighbourhood near = rows[r].near;
+            const Row& row = rows[r];
+            Neighbourhood near = row.near;
             if (near.looked()) {
-                near.last = rows[r].listed == shortlist ? rows[r].equal[shortlist - 1] : -1;
-                near.out_of_place = looks_out_of_place(scan.templates, first + r, rows[r].record, rows[r].listed);
+                const auto listed = static_cast<std::size_t>(
+                    std::find(row.equal.begin(), row.equal.end(), std::int16_t{-1}) - row.equal.begin());
+                near.last = row.equal[shortlist - 1];
+                near.out_of_place = looks_out_of_place(scan.templates, first + r, row.record, listed);
             }
             results[first + r] = near;
         }

@@ -6,6 +6,7 @@
 #include "dbtool/mislabelled.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "common/grid.h"
@@ -18,73 +19,95 @@ constexpr int fine_size = fine_grid_size;
 constexpr int padded = fine_size + 2;
 constexpr int grid = grid_size;
 constexpr std::int32_t binomial[5] = {1, 4, 6, 4, 1};
+constexpr std::int32_t far = std::numeric_limits<std::int32_t>::max();
 
 std::size_t at(int y, int x) { return static_cast<std::size_t>((y + 1) * padded + x + 1); }
+
+// The binomial kernel's sum over five cells, for each pattern of ink in them.
+constexpr std::array<std::int32_t, 32> window_sums = [] {
+    std::array<std::int32_t, 32> sums{};
+    for (unsigned bits = 0; bits < 32; ++bits)
+        for (unsigned t = 0; t < 5; ++t) sums[bits] += (bits >> t & 1) != 0 ? binomial[t] : 0;
+    return sums;
+}();
+
+// Row `row` of record k's "1" plane as bits 2 … 26, two clear columns on either side.
+std::uint32_t ink_row(const TemplatePlanes& templates, std::size_t k, int row) {
+    const auto first = static_cast<std::size_t>(row * grid);
+    const auto shift = static_cast<unsigned>(first % 64);
+    std::uint64_t bits = templates.word(k, first / 64) >> shift;
+    if (shift + grid > 64) bits |= templates.word(k, first / 64 + 1) << (64 - shift);
+    return static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << grid) - 1)) << 2;
+}
+
+// The least, over the nine shifts of `b`, of the sums of squared
+// differences, or `bound` when none is below it; a shift is given up as soon
+// as its sum reaches the best so far.  A difference is at most 256 in size,
+// so that a sum of 169 squares fits 32 bits.
+std::int32_t shifted_distance(const FineGrid& a, const FineGrid& b, std::int32_t bound) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            std::int32_t sum = 0;
+            for (int y = 0; y < fine_size && sum < bound; ++y) {
+                const std::int32_t* row_a = &a[at(y, 0)];
+                const std::int32_t* row_b = &b[at(y + dy, dx)];
+                for (int x = 0; x < fine_size; ++x) {
+                    const std::int32_t d = row_a[x] - row_b[x];
+                    sum += d * d;
+                }
+            }
+            bound = std::min(bound, sum);
+        }
+    return bound;
+}
+
+// The finer distance of `a` and `b` when it is below `bound`; else `bound`.
+std::int32_t distance_below(const FineGrid& a, const FineGrid& b, std::int32_t bound) {
+    // Ink shifted past the edge is lost, so either grid is shifted in turn.
+    return shifted_distance(b, a, shifted_distance(a, b, bound));
+}
 
 }  // namespace
 
 FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k) {
-    // The ink with a border of two clear cells, blurred across at every
-    // second column, then down at every second row.
-    std::int32_t cells[grid + 4][grid + 4] = {};
-    for (int cell = 0; cell < grid * grid; ++cell)
-        cells[cell / grid + 2][cell % grid + 2] = static_cast<std::int32_t>(
-            templates.word(k, static_cast<std::size_t>(cell / 64)) >> (cell % 64) & 1);
+    // Blurred across at every second column, then down at every second row.
     std::int32_t across[grid + 4][fine_size] = {};
-    for (int row = 0; row < grid + 4; ++row)
-        for (int x = 0; x < fine_size; ++x)
-            for (int t = 0; t < 5; ++t) across[row][x] += binomial[t] * cells[row][2 * x + t];
+    for (int row = 0; row < grid; ++row) {
+        const std::uint32_t ink = ink_row(templates, k, row);
+        for (int x = 0; x < fine_size; ++x) across[row + 2][x] = window_sums[ink >> (2 * x) & 31];
+    }
     FineGrid fine{};
     for (int y = 0; y < fine_size; ++y)
-        for (int x = 0; x < fine_size; ++x)
-            for (int t = 0; t < 5; ++t) fine[at(y, x)] += binomial[t] * across[2 * y + t][x];
+        for (int t = 0; t < 5; ++t)
+            for (int x = 0; x < fine_size; ++x) fine[at(y, x)] += binomial[t] * across[2 * y + t][x];
     return fine;
 }
 
-namespace {
-
-// The least over the nine shifts of `b` alone.
-std::int64_t shifted_distance(const FineGrid& a, const FineGrid& b) {
-    std::int64_t best = std::numeric_limits<std::int64_t>::max();
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            std::int64_t sum = 0;
-            for (int y = 0; y < fine_size; ++y)
-                for (int x = 0; x < fine_size; ++x) {
-                    const std::int64_t d = a[at(y, x)] - b[at(y + dy, x + dx)];
-                    sum += d * d;
-                }
-            best = std::min(best, sum);
-        }
-    return best;
-}
-
-}  // namespace
-
-std::int64_t fine_distance(const FineGrid& a, const FineGrid& b) {
-    // Ink shifted past the edge is lost, so either grid is shifted in turn.
-    return std::min(shifted_distance(a, b), shifted_distance(b, a));
-}
+std::int64_t fine_distance(const FineGrid& a, const FineGrid& b) { return distance_below(a, b, far); }
 
 bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, const std::uint32_t* shortlist,
                         std::size_t count) {
     const FineGrid grid_k = fine_grid(templates, k);
-    std::int64_t distances[suspect_shortlist];
-    std::int64_t own = std::numeric_limits<std::int64_t>::max();
-    for (std::size_t n = 0; n < count; ++n) {
-        distances[n] = fine_distance(grid_k, fine_grid(templates, shortlist[n]));
-        if (templates.character(shortlist[n]) == templates.character(k)) own = std::min(own, distances[n]);
-    }
-    int nearer = 0;
-    std::int64_t other = std::numeric_limits<std::int64_t>::max();
+    const char character = templates.character(k);
+    std::int32_t own = far;
     for (std::size_t n = 0; n < count; ++n)
-        if (templates.character(shortlist[n]) != templates.character(k) && distances[n] < own) {
+        if (templates.character(shortlist[n]) == character)
+            own = distance_below(grid_k, fine_grid(templates, shortlist[n]), own);
+    // Only the others nearer than its own count.
+    int nearer = 0;
+    std::int32_t other = far;
+    for (std::size_t n = 0; n < count; ++n) {
+        if (templates.character(shortlist[n]) == character) continue;
+        const std::int32_t distance = distance_below(grid_k, fine_grid(templates, shortlist[n]), own);
+        if (distance < own) {
             ++nearer;
-            other = std::min(other, distances[n]);
+            other = std::min(other, distance);
         }
+    }
     if (nearer < suspect_nearer) return false;
-    if (own == std::numeric_limits<std::int64_t>::max()) return true;
-    return own * suspect_ratio_under * suspect_ratio_under >= other * suspect_ratio_over * suspect_ratio_over;
+    if (own == far) return true;
+    return std::int64_t{own} * suspect_ratio_under * suspect_ratio_under >=
+           std::int64_t{other} * suspect_ratio_over * suspect_ratio_over;
 }
 
 bool is_suspect(const Neighbourhood& near, std::uint64_t fellows) {
