@@ -155,12 +155,6 @@ void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result)
     result.score = best.score;
     result.winner = static_cast<std::uint32_t>(best.winner + 1);
     result.winner_character = scan.templates.character(best.winner);
-    if (best.score < recognition_threshold)
-        result.answer = Answer::no_match;
-    else if (result.winner_character == result.character)
-        result.answer = Answer::own_character;
-    else
-        result.answer = Answer::other_character;
 }
 
 // The winners of a batch of rows: for each the first template with the
@@ -260,6 +254,12 @@ void run_on_threads(unsigned threads, Work work) {
 }  // namespace
 
 // ---- the planes -------------------------------------------------------------------
+
+Answer RecordEvaluation::answer() const {
+    if (winner == 0) return Answer::nothing_to_compare;
+    if (score < recognition_threshold) return Answer::no_match;
+    return winner_character == character ? Answer::own_character : Answer::other_character;
+}
 
 void TemplatePlanes::reserve(std::uint64_t records) {
     if (records > UINT32_MAX) throw Failure("more records than eval can compare");
@@ -422,8 +422,8 @@ Evaluation find_winners(const Scan& scan, unsigned threads, MakeNear make_near) 
     });
 
     for (const RecordEvaluation& record : evaluation.records) {
-        evaluation.recognised += record.answer == Answer::own_character;
-        evaluation.no_match += record.answer == Answer::no_match;
+        evaluation.recognised += record.answer() == Answer::own_character;
+        evaluation.no_match += record.answer() == Answer::no_match;
     }
     return evaluation;
 }
@@ -468,8 +468,8 @@ void count_answers(Evaluation& evaluation) {
     evaluation.recognised = 0;
     evaluation.no_match = 0;
     for (const RecordEvaluation& record : evaluation.records) {
-        evaluation.recognised += record.answer == Answer::own_character;
-        evaluation.no_match += record.answer == Answer::no_match;
+        evaluation.recognised += record.answer() == Answer::own_character;
+        evaluation.no_match += record.answer() == Answer::no_match;
     }
 }
 

@@ -27,16 +27,17 @@ enum class Answer : std::uint8_t {
 
 struct RecordEvaluation {
     char character = 0;  // the record's own
-    Answer answer = Answer::nothing_to_compare;
+    // The winner's character (0 when there is nothing to compare).
+    char winner_character = 0;
     // The best score among the other records, 0 … 100; the first record with
     // it, in file order, is the winner.
     std::int16_t score = 0;
     // The winner's record number, from 1; 0 when there is nothing to compare.
     std::uint32_t winner = 0;
-    // The winner's character (0 when there is nothing to compare).
-    char winner_character = 0;
 
-    bool recognised() const { return answer == Answer::own_character; }
+    // What Recognize answers, from the above (eight bytes a record, as eval keeps one for each).
+    Answer answer() const;
+    bool recognised() const { return answer() == Answer::own_character; }
 };
 
 // What a record's nearest others are, as the suspects (dbtool/mislabelled.h)

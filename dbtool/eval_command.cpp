@@ -89,9 +89,9 @@ Report report_of(const Evaluation& evaluation, const std::string& noun) {
         if (!record.recognised()) report.failed.push_back(static_cast<std::uint32_t>(k + 1));
         if (record.winner == 0) continue;
         const char answer = record.winner_character;
-        if (record.answer == Answer::own_character) {
+        if (record.answer() == Answer::own_character) {
             ++line.recognised;
-        } else if (record.answer == Answer::no_match) {
+        } else if (record.answer() == Answer::no_match) {
             ++line.no_match;
         } else {
             ++line.wrong_answers[static_cast<unsigned char>(answer)];
@@ -322,9 +322,9 @@ void print_failed_text(const Evaluation& evaluation, const Report& report, std::
     out << "drawing  character  answer                 score  nearest record\n";
     for (const std::uint32_t n : report.failed) {
         const RecordEvaluation& r = evaluation.records[n - 1];
-        const std::string answer = r.winner == 0                  ? std::string("no templates")
-                                   : r.answer == Answer::no_match ? std::string("no match")
-                                                                  : shown_character(r.winner_character);
+        const std::string answer = r.winner == 0                    ? std::string("no templates")
+                                   : r.answer() == Answer::no_match ? std::string("no match")
+                                                                    : shown_character(r.winner_character);
         out << format("%7lu  %-9s  %-21s  %5d  %lu (%s)\n", static_cast<unsigned long>(n),
                       shown_character(r.character).c_str(), answer.c_str(), r.score,
                       static_cast<unsigned long>(r.winner), shown_character(r.winner_character).c_str());
@@ -345,7 +345,7 @@ void print_test_json(const Evaluation& evaluation, const Report& report, const s
         const RecordEvaluation& r = evaluation.records[n - 1];
         out << comma << "\n  {\"drawing\": " << n << ", \"character\": " << json_character(r.character)
             << ", \"answer\": "
-            << (r.answer == Answer::other_character ? json_character(r.winner_character) : std::string("null"))
+            << (r.answer() == Answer::other_character ? json_character(r.winner_character) : std::string("null"))
             << ", \"score\": " << r.score << ", \"nearest\": " << r.winner << "}";
         comma = ",";
     }

@@ -56,7 +56,7 @@ TEST_P(EvalWorkedOut, GivesEachRecordTheWinnerRecognitionWouldGiveIt) {
         SCOPED_TRACE("record " + std::to_string(k + 1));
         EXPECT_EQ(evaluation.records[k].winner, c.winners[k]);
         EXPECT_EQ(evaluation.records[k].score, c.scores[k]);
-        EXPECT_EQ(evaluation.records[k].answer, c.answers[k]);
+        EXPECT_EQ(evaluation.records[k].answer(), c.answers[k]);
     }
     const ToolRun run = run_tool({"eval"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;

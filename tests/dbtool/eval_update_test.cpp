@@ -62,7 +62,7 @@ void expect_same(const dbtool::Evaluation& again, const dbtool::Evaluation& full
         EXPECT_EQ(again.records[k].character, full.records[k].character);
         EXPECT_EQ(again.records[k].winner, full.records[k].winner);
         EXPECT_EQ(again.records[k].score, full.records[k].score);
-        EXPECT_EQ(again.records[k].answer, full.records[k].answer);
+        EXPECT_EQ(again.records[k].answer(), full.records[k].answer());
     }
     ASSERT_EQ(again.neighbourhoods.size(), full.neighbourhoods.size());
     for (std::size_t k = 0; k < full.neighbourhoods.size(); ++k) {
