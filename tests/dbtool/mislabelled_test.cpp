@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,49 +132,24 @@ INSTANTIATE_TEST_SUITE_P(Neighbourhoods, SuspectRule, ::testing::ValuesIn(neighb
 // A as near as they, it is none.
 struct RuleCase {
     const char* name;
-    std::vector<std::pair<char, int>> records;
+    const char* records;  // each its character and its bar's column: "A14 B4"
     std::vector<std::uint32_t> suspects;
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 const RuleCase rule_cases[] = {
-    {"a_b_drawn_as_the_a",
-     {{'A', 14},
-      {'A', 14},
-      {'A', 14},
-      {'A', 16},
-      {'A', 16},
-      {'B', 4},
-      {'B', 4},
-      {'B', 4},
-      {'B', 4},
-      {'B', 4},
-      {'B', 14}},
-     {11}},
-    {"only_four_other_b",
-     {{'A', 14}, {'A', 14}, {'A', 14}, {'A', 16}, {'A', 16}, {'B', 4}, {'B', 4}, {'B', 4}, {'B', 4}, {'B', 14}},
-     {}},
-    {"another_b_as_near_as_the_a",
-     {{'A', 14},
-      {'A', 14},
-      {'A', 14},
-      {'A', 16},
-      {'A', 16},
-      {'B', 4},
-      {'B', 4},
-      {'B', 4},
-      {'B', 4},
-      {'B', 16},
-      {'B', 14}},
-     {}},
+    {"a_b_drawn_as_the_a", "A14 A14 A14 A16 A16 B4 B4 B4 B4 B4 B14", {11}},
+    {"only_four_other_b", "A14 A14 A14 A16 A16 B4 B4 B4 B4 B14", {}},
+    {"another_b_as_near_as_the_a", "A14 A14 A14 A16 A16 B4 B4 B4 B4 B16 B14", {}},
 };
 
 class Suspects : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(Suspects, AreRecordsLikeOtherCharactersAndUnlikeTheirOwn) {
     dbtool::TemplatePlanes planes;
-    for (const auto& [character, column] : GetParam().records) planes.add(character, bar(column).data());
+    std::istringstream records(GetParam().records);
+    for (std::string record; records >> record;) planes.add(record[0], bar(std::stoi(record.substr(1))).data());
     EXPECT_EQ(dbtool::suspects(dbtool::evaluate(planes, 1)), GetParam().suspects);
 }
 
