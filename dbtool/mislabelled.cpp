@@ -87,27 +87,30 @@ std::int64_t fine_distance(const FineGrid& a, const FineGrid& b) { return distan
 
 bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, const std::uint32_t* shortlist,
                         std::size_t count) {
-    const FineGrid grid_k = fine_grid(templates, k);
     const char character = templates.character(k);
+    const auto own_listed = static_cast<std::size_t>(std::count_if(shortlist, shortlist + count, [&](std::uint32_t j) {
+        return templates.character(j) == character;
+    }));
+    // With none of its own listed, every other listed is nearer.
+    if (own_listed == 0) return count >= static_cast<std::size_t>(suspect_nearer);
+    const FineGrid grid_k = fine_grid(templates, k);
     std::int32_t own = far;
     for (std::size_t n = 0; n < count; ++n)
         if (templates.character(shortlist[n]) == character)
             own = distance_below(grid_k, fine_grid(templates, shortlist[n]), own);
-    // Only the others nearer than its own count.
+    // Enough others nearer than its own, one of them by the ratio: then the
+    // rest cannot change the verdict.
     int nearer = 0;
-    std::int32_t other = far;
-    for (std::size_t n = 0; n < count; ++n) {
+    bool by_the_ratio = false;
+    for (std::size_t n = 0; n < count && !(nearer >= suspect_nearer && by_the_ratio); ++n) {
         if (templates.character(shortlist[n]) == character) continue;
         const std::int32_t distance = distance_below(grid_k, fine_grid(templates, shortlist[n]), own);
-        if (distance < own) {
-            ++nearer;
-            other = std::min(other, distance);
-        }
+        if (distance >= own) continue;
+        ++nearer;
+        by_the_ratio = by_the_ratio || std::int64_t{own} * suspect_ratio_under * suspect_ratio_under >=
+                                           std::int64_t{distance} * suspect_ratio_over * suspect_ratio_over;
     }
-    if (nearer < suspect_nearer) return false;
-    if (own == far) return true;
-    return std::int64_t{own} * suspect_ratio_under * suspect_ratio_under >=
-           std::int64_t{other} * suspect_ratio_over * suspect_ratio_over;
+    return nearer >= suspect_nearer && by_the_ratio;
 }
 
 bool is_suspect(const Neighbourhood& near, std::uint64_t fellows) {
