@@ -24,10 +24,13 @@ constexpr std::int32_t far = std::numeric_limits<std::int32_t>::max();
 std::size_t at(int y, int x) { return static_cast<std::size_t>((y + 1) * padded + x + 1); }
 
 // The binomial kernel's sum over five cells, for each pattern of ink in them.
-constexpr std::array<std::int32_t, 32> window_sums = [] {
-    std::array<std::int32_t, 32> sums{};
-    for (unsigned bits = 0; bits < 32; ++bits)
-        for (unsigned t = 0; t < 5; ++t) sums[bits] += (bits >> t & 1) != 0 ? binomial[t] : 0;
+constexpr std::array<std::int16_t, 32> window_sums = [] {
+    std::array<std::int16_t, 32> sums{};
+    for (unsigned bits = 0; bits < 32; ++bits) {
+        std::int32_t sum = 0;
+        for (unsigned t = 0; t < 5; ++t) sum += (bits >> t & 1) != 0 ? binomial[t] : 0;
+        sums[bits] = static_cast<std::int16_t>(sum);
+    }
     return sums;
 }();
 
@@ -49,8 +52,8 @@ std::int32_t shifted_distance(const FineGrid& a, const FineGrid& b, std::int32_t
         for (int dx = -1; dx <= 1; ++dx) {
             std::int32_t sum = 0;
             for (int y = 0; y < fine_size && sum < bound; ++y) {
-                const std::int32_t* row_a = &a[at(y, 0)];
-                const std::int32_t* row_b = &b[at(y + dy, dx)];
+                const std::int16_t* row_a = &a[at(y, 0)];
+                const std::int16_t* row_b = &b[at(y + dy, dx)];
                 for (int x = 0; x < fine_size; ++x) {
                     const std::int32_t d = row_a[x] - row_b[x];
                     sum += d * d;
@@ -71,15 +74,18 @@ std::int32_t distance_below(const FineGrid& a, const FineGrid& b, std::int32_t b
 
 FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k) {
     // Blurred across at every second column, then down at every second row.
-    std::int32_t across[grid + 4][fine_size] = {};
+    std::int16_t across[grid + 4][fine_size] = {};
     for (int row = 0; row < grid; ++row) {
         const std::uint32_t ink = ink_row(templates, k, row);
         for (int x = 0; x < fine_size; ++x) across[row + 2][x] = window_sums[ink >> (2 * x) & 31];
     }
     FineGrid fine{};
     for (int y = 0; y < fine_size; ++y)
-        for (int t = 0; t < 5; ++t)
-            for (int x = 0; x < fine_size; ++x) fine[at(y, x)] += binomial[t] * across[2 * y + t][x];
+        for (int x = 0; x < fine_size; ++x) {
+            std::int32_t sum = 0;
+            for (int t = 0; t < 5; ++t) sum += binomial[t] * across[2 * y + t][x];
+            fine[at(y, x)] = static_cast<std::int16_t>(sum);
+        }
     return fine;
 }
 

@@ -55,7 +55,7 @@ constexpr std::int64_t suspect_ratio_under = 20;
 // row by row inside a border of zeros one value wide, so that a shift by one
 // reads zeros beyond the edge.
 constexpr int fine_grid_size = 13;
-using FineGrid = std::array<std::int32_t, (fine_grid_size + 2) * (fine_grid_size + 2)>;
+using FineGrid = std::array<std::int16_t, (fine_grid_size + 2) * (fine_grid_size + 2)>;
 FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k);
 // The finer distance of two grids (squared): the least over the nine shifts
 // of either against the other.
