@@ -21,14 +21,15 @@ namespace glyvanta::dbtool {
 // What one row's comparison found, as another panel takes it over: the best
 // score and the winner's record number from 1 (0: nothing to compare), and
 // its neighbourhood (Neighbourhood's fields, the nearest other character as
-// its code).
+// its code, whether it looks out of place as 0 or 1).
 struct RowResult {
     std::int32_t score;
     std::int32_t winner;
-    std::int32_t own_records;
     std::int32_t own;
-    std::int32_t others[5];
+    std::int32_t other;
+    std::int32_t last;
     std::int32_t nearest_other;
+    std::int32_t out_of_place;
 };
 
 class TemplatesPanel {

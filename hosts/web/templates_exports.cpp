@@ -15,7 +15,7 @@ using glyvanta::dbtool::RowResult;
 using glyvanta::dbtool::TemplatesPanel;
 
 // The 32-bit numbers of one row's result.
-constexpr std::size_t row_words = 10;
+constexpr std::size_t row_words = 7;
 
 // The module's one state, for the page's calls: the panel, the bytes last
 // given (glyvanta_templates_without's database, glyvanta_templates_planes'

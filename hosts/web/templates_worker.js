@@ -56,8 +56,8 @@ const read = (m, bytes, last) => {
   }
   return withBytes(m, bytes, (at, n) => m._glyvanta_templates_read(at, n));
 };
-// Ten 32-bit numbers for each row compared (the module's RowResult).
-const rowWords = 10;
+// Seven 32-bit numbers for each row compared (the module's RowResult).
+const rowWords = 7;
 const rowsOf = (m, first, last) => {
   const at = m._glyvanta_templates_rows(first, last) / 4;
   return m.HEAP32.slice(at, at + rowWords * Math.max(0, last - first));

@@ -29,7 +29,7 @@ std::size_t glyvanta_templates_read(const unsigned char* bytes, std::size_t leng
 // Teach appends), reading the tail alone; -1, and nothing read, when the
 // last file did not end as teaching leaves it (TemplatesPanel::read_appended).
 long glyvanta_templates_read_appended(const unsigned char* tail, std::size_t length);
-// Compares rows `first` … `last` - 1; returns, for each, ten 32-bit numbers
+// Compares rows `first` … `last` - 1; returns, for each, seven 32-bit numbers
 // (dbtool::RowResult: its best score, its winner's record number, 0 for
 // none, and its neighbourhood), valid until the next call.
 const std::int32_t* glyvanta_templates_rows(std::size_t first, std::size_t last);
