@@ -8,9 +8,10 @@
 // module of its own (glyvanta_templates.js), which a worker runs
 // (templates_worker.js) off the page's main thread: it keeps the database it
 // last read, so that after a Teach, a remove or a Restore it compares again
-// only what changed.  The worker starts with the page, so that the panel
-// runs the build the page started with even after a newer build's service
-// worker has taken over.  The panel reads the stored DataBase.dat, the one
+// only what changed.  The worker starts once the page shows the program's
+// first frame, before the service worker is registered (startTemplates,
+// from page.js), so that the panel runs the build the page started with
+// even after a newer build's service worker has taken over.  The panel reads the stored DataBase.dat, the one
 // truth, and replaces it only under the lock that every tab of the page
 // shares, as Load does; the program sees the new file at its next opening of it.
 import { $ } from './dom.js';
@@ -18,7 +19,7 @@ import { status, failed } from './status.js';
 import { files as stored, onFilesClosed } from './storage.js';
 import { showBackups } from './backups.js';
 import { screenPixels } from './screen.js';
-import { startPanelWorker, askWorker as ask, stepBack, removeStored, onStoredChange } from './panel_worker.js';
+import { askWorker as ask, stepBack, removeStored, onStoredChange } from './panel_worker.js';
 
 const database = 'DataBase.dat';
 
@@ -237,8 +238,11 @@ const restore = async () => {
                 done.kept + '.' : 'There is no backup to restore.');
 };
 
+// The worker started; settles once it holds glyvanta-db's code (its first
+// answer, to an empty database, comes only then), and shows nothing.
+export const startTemplates = () => ask({ kind: 'view', shown: false, bytes: new Uint8Array(0) }).then(() => {}, () => {});
+
 export const wireTemplates = () => {
-  startPanelWorker();
   const details = $('templates');
   // A step that changed the stored database elsewhere (Undo load) shows at once.
   onStoredChange(() => {

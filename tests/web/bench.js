@@ -23,7 +23,10 @@ const restSeconds = 10;
 // The Templates panel's databases: the last 5,000 records, and every one.
 const panelRecords = [5000, null];
 
-// Processor seconds of the browser's renderer processes so far (Linux /proc).
+// Processor seconds of the browser's renderer processes so far (Linux /proc),
+// but for the one that draws Chromium's own interface (--top-chrome-webui),
+// which is no part of the page and which Chromium starts, and collects the
+// garbage of, whatever page it shows.
 function rendererSeconds(browserPid) {
   const ticks = 100;
   let total = 0;
@@ -35,7 +38,7 @@ function rendererSeconds(browserPid) {
     } catch {
       continue;
     }
-    if (!cmdline.includes('--type=renderer')) continue;
+    if (!cmdline.includes('--type=renderer') || cmdline.includes('--top-chrome-webui')) continue;
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     // Only this bench's browser: its renderers are its children.
     if (Number(fields[1]) !== browserPid && !isChildOf(Number(fields[1]), browserPid)) continue;
