@@ -115,9 +115,9 @@ std::vector<Row> eval_rows(const Results& results, const EvalPeaks& peaks) {
         }
         rows.push_back(row);
     }
-    // Beyond the planes, eval holds 8 bytes of result a record (5 % of the
-    // planes), the records' characters and its threads' stacks: the goal
-    // allows 15 % more than the planes.
+    // Beyond the planes, eval holds 16 bytes a record, its answer and its
+    // neighbourhood (10 % of the planes), the records' characters and its
+    // threads' stacks: the goal allows 15 % more than the planes.
     Row row{"Peak memory of eval beyond reading, 32,767 records", "", "", "", "≤ 1.15 × the planes", std::nullopt};
     if (peaks.eval > 0 && peaks.reading > 0) {
         const double planes_kib = plane_bytes * large_database / 1024.0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #if defined(GLYVANTA_WEB_BENCH)
 #include "tests/web/web_journeys.h"
@@ -23,8 +24,21 @@ const char* const row_names[] = {
     "Web page: a 100 MB database loaded, longest main-thread task",
     "Templates panel, 32,767 records: first open to its figures",
     "Templates panel, 32,767 records: a Teach's record stored to the figures",
-    "Templates panel, 32,767 records: its longest main-thread task",
 };
+
+// The Templates panel's steps whose longest main-thread task is measured
+// (tests/web/panel_bench.js): the figure's name and the row's.
+const std::pair<const char*, const char*> panel_steps[] = {
+    {"open", "Templates panel, 32,767 records: longest main-thread task, open"},
+    {"teach", "Templates panel, 32,767 records: longest main-thread task, Teach"},
+    {"turn", "Templates panel, 32,767 records: longest main-thread task, next sheet page"},
+    {"remove", "Templates panel, 32,767 records: longest main-thread task, remove"},
+    {"restore", "Templates panel, 32,767 records: longest main-thread task, Restore"},
+    {"why", "Templates panel, 32,767 records: longest main-thread task, Why?"},
+    {"undo", "Templates panel, 32,767 records: longest main-thread task, Undo load"},
+};
+// The program's own part of that Teach, before its record is stored: no goal of the panel's.
+const char* const program_teach_row = "Web page, 32,767 records: longest main-thread task, Teach until stored";
 
 std::string kib(double bytes) { return format("%.1f KiB", bytes / 1024.0); }
 // The longest main-thread task: the browser reports only tasks of 50 ms or more, so 0 is none of them.
@@ -35,6 +49,8 @@ std::string longest_task(double ms) { return ms > 0 ? format("%.0f ms", ms) : st
 std::vector<Row> web_rows_left_out(const std::string& reason) {
     std::vector<Row> rows;
     for (const char* name : row_names) rows.push_back(Row{name, reason, "", "", "", std::nullopt});
+    for (const auto& [step, name] : panel_steps) rows.push_back(Row{name, reason, "", "", "", std::nullopt});
+    rows.push_back(Row{program_teach_row, reason, "", "", "", std::nullopt});
     return rows;
 }
 
@@ -52,7 +68,7 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
     char name[64];
     double value = 0;
     while (std::fscanf(output, "%63s %lf", name, &value) == 2) figures[name] = value;
-    if (pclose(output) != 0 || figures.size() < 19)
+    if (pclose(output) != 0 || !figures.count("panel_longest_undo_ms") || !figures.count("panel_small_longest_undo_ms"))
         return web_rows_left_out("not measured (tests/web/bench.js failed)");
 
     std::vector<Row> rows;
@@ -83,17 +99,29 @@ std::vector<Row> web_rows(const std::filesystem::path& site, const std::filesyst
                        format("%.1f MB", figures["large_load_bytes"] / 1e6) + " in " +
                            format("%.1f s", figures["large_load_ms"] / 1000),
                        "", "≤ 100 ms", longest_ms <= 100});
+    // Each panel figure beside the same at the smaller database.
+    const auto small = [&](const std::string& shown) {
+        return format("%.0f records: ", figures["panel_small_records"]) + shown;
+    };
     const double open_ms = figures["panel_open_ms"];
     const double progress_ms = figures["panel_progress_ms"];
     rows.push_back(Row{row_names[9], duration(open_ms / 1000.0),
-                       progress_ms >= 0 ? format("progress shown at %.0f ms", progress_ms) : "no progress shown",
+                       (progress_ms >= 0 ? format("progress shown at %.0f ms; ", progress_ms) : "no progress shown; ") +
+                           small(duration(figures["panel_small_open_ms"] / 1000.0)),
                        format("%.0f cores", figures["panel_cores"]), "≤ 2 s, with a progress sign",
                        open_ms <= 2000 && progress_ms >= 0 && progress_ms < open_ms});
     const double teach_ms = figures["panel_teach_ms"];
-    rows.push_back(Row{row_names[10], format("%.0f ms", teach_ms), "", "", "≤ 100 ms", teach_ms <= 100});
-    const double panel_longest_ms = figures["panel_longest_task_ms"];
-    rows.push_back(Row{row_names[11], longest_task(panel_longest_ms), "over the open and the Teach", "", "≤ 50 ms",
-                       panel_longest_ms <= 50});
+    rows.push_back(Row{row_names[10], format("%.0f ms", teach_ms),
+                       small(format("%.0f ms", figures["panel_small_teach_ms"])), "", "≤ 100 ms",
+                       teach_ms <= 100 && figures["panel_small_teach_ms"] <= 100});
+    for (const auto& [step, row_name] : panel_steps) {
+        const double ms = figures[std::string("panel_longest_") + step + "_ms"];
+        const double small_ms = figures[std::string("panel_small_longest_") + step + "_ms"];
+        rows.push_back(
+            Row{row_name, longest_task(ms), small(longest_task(small_ms)), "", "≤ 50 ms", ms <= 50 && small_ms <= 50});
+    }
+    rows.push_back(Row{program_teach_row, longest_task(figures["panel_longest_program_teach_ms"]),
+                       small(longest_task(figures["panel_small_longest_program_teach_ms"])), "", "", std::nullopt});
     return rows;
 #else
     (void)site;

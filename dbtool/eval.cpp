@@ -16,6 +16,7 @@
 #include "dbtool/command.h"
 #include "dbtool/database_check.h"
 #include "dbtool/database_reader.h"
+#include "dbtool/mislabelled.h"
 #include "recog/recog.h"
 
 // On x86-64 with GCC or Clang the comparison loop is compiled three times:
@@ -154,12 +155,6 @@ void record_answer(const Scan& scan, const Best& best, RecordEvaluation& result)
     result.score = best.score;
     result.winner = static_cast<std::uint32_t>(best.winner + 1);
     result.winner_character = scan.templates.character(best.winner);
-    if (best.score < recognition_threshold)
-        result.answer = Answer::no_match;
-    else if (result.winner_character == result.character)
-        result.answer = Answer::own_character;
-    else
-        result.answer = Answer::other_character;
 }
 
 // The winners of a batch of rows: for each the first template with the
@@ -260,6 +255,12 @@ void run_on_threads(unsigned threads, Work work) {
 
 // ---- the planes -------------------------------------------------------------------
 
+Answer RecordEvaluation::answer() const {
+    if (winner == 0) return Answer::nothing_to_compare;
+    if (score < recognition_threshold) return Answer::no_match;
+    return winner_character == character ? Answer::own_character : Answer::other_character;
+}
+
 void TemplatePlanes::reserve(std::uint64_t records) {
     if (records > UINT32_MAX) throw Failure("more records than eval can compare");
     const auto count = static_cast<std::size_t>(records);
@@ -316,26 +317,66 @@ void compare_all(const Scan& scan, unsigned threads, MakeBatch make_batch) {
     compare_rows(scan, 0, scan.rows.size(), threads, make_batch);
 }
 
-// A batch's neighbourhoods: each row's best score among the templates of its
-// own character, and the five best among the others.
+// A batch's neighbourhoods: each row's best among the templates of its own
+// character and among the others, and its shortlist, which the finer
+// likeness (dbtool/mislabelled.h) reads at the end when the row's nearest
+// is of another character.
 struct Neighbours {
+    static constexpr std::size_t shortlist = Neighbourhood::shortlist;
+    // The shortlist, best first, filled up with -1 while the row has seen fewer.
+    struct Row {
+        Neighbourhood near;
+        std::array<std::int16_t, shortlist> equal = filled(-1);
+        std::uint32_t record[shortlist];
+        std::int16_t floor = -1;  // the fewest equal cells that may change the above
+    };
+    static std::array<std::int16_t, shortlist> filled(std::int16_t value) {
+        std::array<std::int16_t, shortlist> counts;
+        counts.fill(value);
+        return counts;
+    }
     const Scan& scan;
     std::vector<Neighbourhood>& results;
     std::size_t first;
-    Neighbourhood near[rows_at_once];
+    Row rows[rows_at_once];
 
     void see(std::size_t r, std::size_t j, int equal) {
-        Neighbourhood& n = near[r];
+        Row& row = rows[r];
+        const auto count = static_cast<std::int16_t>(equal);
+        // Most records change nothing: one comparison tells.
+        if (count <= row.floor) return;
+        Neighbourhood& n = row.near;
         const char c = scan.templates.character(j);
         if (c == scan.rows.character(first + r)) {
-            ++n.own_records;
-            n.own = std::max<std::int16_t>(n.own, static_cast<std::int16_t>(equal));
-            return;
+            n.own = std::max(n.own, count);
+        } else if (count > n.other) {
+            n.other = count;
+            n.nearest_other = c;
         }
-        add_other_neighbour(n, equal, c);
+        if (count > row.equal[shortlist - 1]) {
+            // Behind those of as many equal cells, which came earlier.
+            std::size_t place = shortlist - 1;
+            for (; place > 0 && row.equal[place - 1] < count; --place) {
+                row.equal[place] = row.equal[place - 1];
+                row.record[place] = row.record[place - 1];
+            }
+            row.equal[place] = count;
+            row.record[place] = static_cast<std::uint32_t>(j);
+        }
+        row.floor = std::min({n.own, n.other, row.equal[shortlist - 1]});
     }
     void finish(std::size_t last) {
-        for (std::size_t r = 0; r < last - first; ++r) results[first + r] = near[r];
+        for (std::size_t r = 0; r < last - first; ++r) {
+            const Row& row = rows[r];
+            Neighbourhood near = row.near;
+            if (near.looked()) {
+                const auto listed = static_cast<std::size_t>(
+                    std::find(row.equal.begin(), row.equal.end(), std::int16_t{-1}) - row.equal.begin());
+                near.last = row.equal[shortlist - 1];
+                near.out_of_place = looks_out_of_place(scan.templates, first + r, row.record, listed);
+            }
+            results[first + r] = near;
+        }
     }
 };
 
@@ -381,8 +422,8 @@ Evaluation find_winners(const Scan& scan, unsigned threads, MakeNear make_near) 
     });
 
     for (const RecordEvaluation& record : evaluation.records) {
-        evaluation.recognised += record.answer == Answer::own_character;
-        evaluation.no_match += record.answer == Answer::no_match;
+        evaluation.recognised += record.answer() == Answer::own_character;
+        evaluation.no_match += record.answer() == Answer::no_match;
     }
     return evaluation;
 }
@@ -423,24 +464,12 @@ void evaluate_rows(const TemplatePlanes& templates, std::size_t first, std::size
             find_winner_with_others(scan, scores, evaluation.records, k);
 }
 
-void add_other_neighbour(Neighbourhood& near, int equal, char character) {
-    if (equal <= near.others.back()) return;
-    // Earlier ones first among equal counts.
-    std::size_t place = near.others.size() - 1;
-    while (place > 0 && near.others[place - 1] < equal) {
-        near.others[place] = near.others[place - 1];
-        --place;
-    }
-    near.others[place] = static_cast<std::int16_t>(equal);
-    if (place == 0) near.nearest_other = character;
-}
-
 void count_answers(Evaluation& evaluation) {
     evaluation.recognised = 0;
     evaluation.no_match = 0;
     for (const RecordEvaluation& record : evaluation.records) {
-        evaluation.recognised += record.answer == Answer::own_character;
-        evaluation.no_match += record.answer == Answer::no_match;
+        evaluation.recognised += record.answer() == Answer::own_character;
+        evaluation.no_match += record.answer() == Answer::no_match;
     }
 }
 

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recog/database.h"
@@ -26,27 +29,37 @@ enum class Answer : std::uint8_t {
 
 struct RecordEvaluation {
     char character = 0;  // the record's own
-    Answer answer = Answer::nothing_to_compare;
+    // The winner's character (0 when there is nothing to compare).
+    char winner_character = 0;
     // The best score among the other records, 0 … 100; the first record with
     // it, in file order, is the winner.
     std::int16_t score = 0;
     // The winner's record number, from 1; 0 when there is nothing to compare.
     std::uint32_t winner = 0;
-    // The winner's character (0 when there is nothing to compare).
-    char winner_character = 0;
 
-    bool recognised() const { return answer == Answer::own_character; }
+    // What Recognize answers, from the above (eight bytes a record, as eval keeps one for each).
+    Answer answer() const;
+    bool recognised() const { return answer() == Answer::own_character; }
 };
 
-// What a record's nearest others are, in equal cells (0 … 625; -1 for none):
-// how many other records its character has and the best among them, and the five best
-// among those of other characters, best first, with the character of the
-// first of them.  A cell of another byte counts as the planes count it.
+// What a record's nearest others are, as the suspects (dbtool/mislabelled.h)
+// read them, in equal cells (0 … 625; -1 for none): the best among the other
+// records of its own character, the best among those of other characters and
+// the character of the first of those.  When the nearest is of another
+// character (looked()), also the equal cells of the last of its shortlist
+// (the `shortlist` records nearest it, the earlier first among equal counts;
+// -1 while there are fewer others) and what the finer likeness finds among
+// them; otherwise those stay -1 and false.  A cell of another byte counts as
+// the planes count it.
 struct Neighbourhood {
-    std::uint32_t own_records = 0;  // the other records of its own character
+    static constexpr std::size_t shortlist = 32;
     std::int16_t own = -1;
-    std::array<std::int16_t, 5> others{-1, -1, -1, -1, -1};
+    std::int16_t other = -1;
+    std::int16_t last = -1;
     char nearest_other = 0;
+    bool out_of_place = false;
+
+    bool looked() const { return other > own; }
 };
 
 struct Evaluation {
@@ -100,6 +113,12 @@ public:
     // Record k's 625 cells when it holds cells of other bytes; null otherwise.
     const std::string* other_cells(std::size_t k) const;
 
+    // The planes as bytes, and the planes of such bytes (nothing when they
+    // are no image), so that another process compares the same records
+    // without reading the file again (dbtool/planes_image.cpp).
+    std::string image() const;
+    static std::optional<TemplatePlanes> from_image(std::string_view image);
+
 private:
     std::vector<std::uint64_t> words_;
     std::vector<char> characters_;
@@ -124,10 +143,6 @@ void count_answers(Evaluation& evaluation);
 std::int16_t pair_score(const TemplatePlanes& templates, std::size_t i, std::size_t j);
 // The equal cells of records `i` and `j` as the planes count them (as the neighbourhoods count).
 int plane_equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j);
-// `near` with a record of another character and `equal` cells seen after
-// those it has seen: among its five best when it is, and the nearest other
-// character when it is the first best.
-void add_other_neighbour(Neighbourhood& near, int equal, char character);
 // Record `i`'s neighbourhood among all the others, as evaluate() finds it.
 Neighbourhood neighbourhood_of(const TemplatePlanes& templates, std::size_t i);
 

@@ -89,9 +89,9 @@ Report report_of(const Evaluation& evaluation, const std::string& noun) {
         if (!record.recognised()) report.failed.push_back(static_cast<std::uint32_t>(k + 1));
         if (record.winner == 0) continue;
         const char answer = record.winner_character;
-        if (record.answer == Answer::own_character) {
+        if (record.answer() == Answer::own_character) {
             ++line.recognised;
-        } else if (record.answer == Answer::no_match) {
+        } else if (record.answer() == Answer::no_match) {
             ++line.no_match;
         } else {
             ++line.wrong_answers[static_cast<unsigned char>(answer)];
@@ -107,11 +107,11 @@ Report report_of(const Evaluation& evaluation, const std::string& noun) {
     if (report.confusions.size() > confusions_listed) report.confusions.resize(confusions_listed);
     report.next = recognised_least(report.characters);
 
-    report.to_remove = suspects(evaluation.neighbourhoods);
+    report.to_remove = suspects(evaluation);
     for (const std::uint32_t n : report.to_remove) {
         const Neighbourhood& near = evaluation.neighbourhoods[n - 1];
         report.suspects.push_back({n, evaluation.records[n - 1].character, near.nearest_other,
-                                   match_percentage(near.own), match_percentage(near.others.front())});
+                                   match_percentage(near.own), match_percentage(near.other)});
     }
     return report;
 }
@@ -322,9 +322,9 @@ void print_failed_text(const Evaluation& evaluation, const Report& report, std::
     out << "drawing  character  answer                 score  nearest record\n";
     for (const std::uint32_t n : report.failed) {
         const RecordEvaluation& r = evaluation.records[n - 1];
-        const std::string answer = r.winner == 0                  ? std::string("no templates")
-                                   : r.answer == Answer::no_match ? std::string("no match")
-                                                                  : shown_character(r.winner_character);
+        const std::string answer = r.winner == 0                    ? std::string("no templates")
+                                   : r.answer() == Answer::no_match ? std::string("no match")
+                                                                    : shown_character(r.winner_character);
         out << format("%7lu  %-9s  %-21s  %5d  %lu (%s)\n", static_cast<unsigned long>(n),
                       shown_character(r.character).c_str(), answer.c_str(), r.score,
                       static_cast<unsigned long>(r.winner), shown_character(r.winner_character).c_str());
@@ -345,7 +345,7 @@ void print_test_json(const Evaluation& evaluation, const Report& report, const s
         const RecordEvaluation& r = evaluation.records[n - 1];
         out << comma << "\n  {\"drawing\": " << n << ", \"character\": " << json_character(r.character)
             << ", \"answer\": "
-            << (r.answer == Answer::other_character ? json_character(r.winner_character) : std::string("null"))
+            << (r.answer() == Answer::other_character ? json_character(r.winner_character) : std::string("null"))
             << ", \"score\": " << r.score << ", \"nearest\": " << r.winner << "}";
         comma = ",";
     }
@@ -424,12 +424,16 @@ const std::string eval_help =
     "\n"
     "A suspect is a record that looks taught under the wrong character: its\n"
     "character has " +
-    number(suspect_fellows) + " other records or more, the " + number(Neighbourhood{}.others.size()) +
-    " records nearest it are\n"
-    "all of other characters, and the nearest of them scores at least " +
-    number(suspect_margin) +
-    " points\n"
-    "more than the nearest of its own.  sheet --eval frames the same records red.\n"
+    number(suspect_fellows) +
+    " other records or more, the record nearest it (most cells\n"
+    "equal) is of another character, and a finer likeness (the ink blurred and\n"
+    "compared at small shifts) among the " +
+    number(suspect_shortlist) + " records nearest it finds at least " + number(suspect_nearer) +
+    "\n"
+    "records of other characters nearer than the nearest of its own, the nearest\n"
+    "of them nearer by 15 % or more (own best and other best are the scores\n"
+    "of the nearest of its own and of another character, in cells equal).\n"
+    "sheet --eval frames the same records red.\n"
     "Look at them before you remove them; glyvanta-db test on new drawings tells\n"
     "whether a change helps.\n"
     "\n"

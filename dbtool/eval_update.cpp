@@ -51,26 +51,38 @@ void compare_with_all(const TemplatePlanes& templates, std::size_t i, RecordEval
 
 // A neighbourhood without a record of `equal` cells whose character is its
 // own when `own`; false when that may change it in a way its figures cannot
-// tell (it held the best of them), and it is to be found again.
-bool leave_out(Neighbourhood& near, bool own, int equal) {
-    if (own) {
-        --near.own_records;
-        return equal < near.own;
-    }
-    return equal < near.others.back();
+// tell (it held the best of them, or stood in the shortlist that was looked
+// at), and it is to be found again.
+bool leave_out(const Neighbourhood& near, bool own, int equal) {
+    if (near.looked() && equal >= near.last) return false;
+    return equal < (own ? near.own : near.other);
 }
 
-// The same with such a record added; false when where it stands in file
-// order among records of its count decides (the nearest other character),
-// which is known when it stands after all the others (`last`).
+// The same with such a record added; false when it may enter the shortlist
+// that was looked at, or when where it stands in file order among records of
+// its count decides (the nearest other character), which is known when it
+// stands after all the others (`last`).
 bool take_in(Neighbourhood& near, bool own, int equal, char character, bool last) {
+    if (near.looked() && equal >= near.last) return false;
+    const auto count = static_cast<std::int16_t>(equal);
     if (own) {
-        ++near.own_records;
-        near.own = std::max<std::int16_t>(near.own, static_cast<std::int16_t>(equal));
-        return true;
+        near.own = std::max(near.own, count);
+    } else if (count > near.other) {
+        near.other = count;
+        near.nearest_other = character;
+    } else if (count == near.other && !last) {
+        return false;
     }
-    if (equal > near.others.back() && equal == near.others.front() && !last) return false;
-    add_other_neighbour(near, equal, character);
+    return true;
+}
+
+// Whether `near`, its figures kept up to date, still needs no new look: one
+// whose nearest was of its own character and now is of another has to be
+// looked at; one whose nearest is now its own loses its look.
+bool settle(Neighbourhood& near, bool looked_before) {
+    if (near.looked()) return looked_before;
+    near.last = -1;
+    near.out_of_place = false;
     return true;
 }
 
@@ -116,6 +128,7 @@ std::optional<Evaluation> evaluate_again(const TemplatePlanes& before, const Eva
         std::int16_t best = kept.score;
         std::size_t winner = kept.winner == 0 ? 0 : new_place(kept.winner - 1);
         Neighbourhood near = was.neighbourhoods[old];
+        const bool looked_before = near.looked();
         bool known = true;
         for (std::size_t j = runs.start; j < removed_end && known; ++j)
             known = leave_out(near, before.character(j) == before.character(old), plane_equal_cells(before, old, j));
@@ -131,10 +144,14 @@ std::optional<Evaluation> evaluate_again(const TemplatePlanes& before, const Eva
         }
         evaluation.records[k] = RecordEvaluation{after.character(k)};
         record_winner(after, best, winner, evaluation.records[k]);
+        if (known) known = settle(near, looked_before);
         evaluation.neighbourhoods[k] = near;
         if (!known) near_anew.push_back(k);
     }
-    if (4 * (anew.size() + near_anew.size()) > count) return std::nullopt;
+    // A teach enters the shortlists of about a shortlist's worth of records
+    // whatever the size; beyond those, a quarter found again costs more than
+    // evaluate().
+    if (4 * (anew.size() + near_anew.size()) > count + 4 * Neighbourhood::shortlist) return std::nullopt;
     for (const std::size_t k : anew) {
         compare_with_all(after, k, evaluation.records[k]);
         evaluation.neighbourhoods[k] = neighbourhood_of(after, k);

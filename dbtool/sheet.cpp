@@ -120,7 +120,7 @@ std::vector<TileMark> eval_marks(const Evaluation& evaluation) {
     std::vector<TileMark> marks;
     for (const RecordEvaluation& record : evaluation.records)
         marks.push_back(record.recognised() ? TileMark::recognised : TileMark::not_recognised);
-    for (const std::uint32_t n : suspects(evaluation.neighbourhoods)) marks[n - 1] = TileMark::suspect;
+    for (const std::uint32_t n : suspects(evaluation)) marks[n - 1] = TileMark::suspect;
     return marks;
 }
 

@@ -134,13 +134,13 @@ const std::vector<RowResult>& TemplatesPanel::rows(std::size_t first, std::size_
     for (std::size_t k = first; k < last; ++k) {
         const RecordEvaluation& record = evaluation_.records[k];
         const Neighbourhood& near = evaluation_.neighbourhoods[k];
-        RowResult row{record.score,
-                      static_cast<std::int32_t>(record.winner),
-                      static_cast<std::int32_t>(near.own_records),
-                      near.own,
-                      {},
-                      static_cast<unsigned char>(near.nearest_other)};
-        for (std::size_t n = 0; n < near.others.size(); ++n) row.others[n] = near.others[n];
+        const RowResult row{record.score,
+                            static_cast<std::int32_t>(record.winner),
+                            near.own,
+                            near.other,
+                            near.last,
+                            static_cast<unsigned char>(near.nearest_other),
+                            near.out_of_place ? 1 : 0};
         rows_.push_back(row);
     }
     return rows_;
@@ -156,11 +156,22 @@ void TemplatesPanel::take_rows(std::size_t first, const std::vector<RowResult>& 
             record_winner(templates_, static_cast<std::int16_t>(row.score), static_cast<std::size_t>(row.winner - 1),
                           record);
         Neighbourhood& near = evaluation_.neighbourhoods[first + r];
-        near.own_records = static_cast<std::uint32_t>(row.own_records);
         near.own = static_cast<std::int16_t>(row.own);
-        for (std::size_t n = 0; n < near.others.size(); ++n) near.others[n] = static_cast<std::int16_t>(row.others[n]);
+        near.other = static_cast<std::int16_t>(row.other);
+        near.last = static_cast<std::int16_t>(row.last);
+        near.out_of_place = row.out_of_place != 0;
         near.nearest_other = static_cast<char>(row.nearest_other);
     }
+}
+
+bool TemplatesPanel::take_planes(std::string_view image) {
+    std::optional<TemplatePlanes> planes = TemplatePlanes::from_image(image);
+    if (!planes) return false;
+    *this = TemplatesPanel{};
+    templates_ = std::move(*planes);
+    evaluation_.records.resize(templates_.size());
+    evaluation_.neighbourhoods.resize(templates_.size());
+    return true;
 }
 
 const std::string& TemplatesPanel::view() {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbtool/eval.h"
@@ -20,14 +21,15 @@ namespace glyvanta::dbtool {
 // What one row's comparison found, as another panel takes it over: the best
 // score and the winner's record number from 1 (0: nothing to compare), and
 // its neighbourhood (Neighbourhood's fields, the nearest other character as
-// its code).
+// its code, whether it looks out of place as 0 or 1).
 struct RowResult {
     std::int32_t score;
     std::int32_t winner;
-    std::int32_t own_records;
     std::int32_t own;
-    std::int32_t others[5];
+    std::int32_t other;
+    std::int32_t last;
     std::int32_t nearest_other;
+    std::int32_t out_of_place;
 };
 
 class TemplatesPanel {
@@ -51,6 +53,12 @@ public:
     const std::vector<RowResult>& rows(std::size_t first, std::size_t last);
     // Rows `first` … first + results.size() - 1 as another panel's rows() found them.
     void take_rows(std::size_t first, const std::vector<RowResult>& results);
+    // The planes of the records last read (TemplatePlanes::image), for
+    // another panel that compares a share of the rows.
+    std::string planes_image() const { return templates_.image(); }
+    // The records of another panel's planes_image() as the ones to compare,
+    // every row still to compare, for rows() alone; false when `image` is no image.
+    bool take_planes(std::string_view image);
 
     // The view of what was read, once every row is compared, as one JSON object:
     //   {"first_line": eval's first line, "eval": glyvanta-db eval --json's object,

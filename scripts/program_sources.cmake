@@ -55,6 +55,7 @@ set(GLYVANTA_DBTOOL_SOURCES
   ${glyvanta_root}/dbtool/eval.cpp
   ${glyvanta_root}/dbtool/eval_command.cpp
   ${glyvanta_root}/dbtool/eval_update.cpp
+  ${glyvanta_root}/dbtool/planes_image.cpp
   ${glyvanta_root}/dbtool/list.cpp
   ${glyvanta_root}/dbtool/load_check.cpp
   ${glyvanta_root}/dbtool/rank.cpp
@@ -87,6 +88,7 @@ set(GLYVANTA_DBTOOL_PANEL_SOURCES
   ${glyvanta_root}/dbtool/eval.cpp
   ${glyvanta_root}/dbtool/eval_command.cpp
   ${glyvanta_root}/dbtool/eval_update.cpp
+  ${glyvanta_root}/dbtool/planes_image.cpp
   ${glyvanta_root}/dbtool/rank_picture.cpp
   ${glyvanta_root}/dbtool/remove.cpp
   ${glyvanta_root}/dbtool/screenshot_pixels.cpp

@@ -1,7 +1,9 @@
 // The Templates panel's list of DataBase.dat's backups (store.js's history),
-// newest first, each with the step that made it and its record count.
+// newest first, each with the step that made it and its record count, which
+// the panel's worker counts where the files are stored in the browser.
 import { files } from './storage.js';
 import { check } from './loads.js';
+import { storedBackups } from './panel_worker.js';
 
 const steps = { load: 'before a load', remove: 'before a remove', restore: 'before a restore',
                 'undo load': 'before an undo of a load' };
@@ -19,10 +21,11 @@ const recordsOf = async (backup) => {
 
 // Lists the backups in `list`; resolves to whether there are any.
 export const showBackups = async (list) => {
-  const backups = await files.change((store) => store.backups());
+  const stored = await storedBackups();
+  const backups = stored || (await files.change((store) => store.backups()));
   const lines = [];
   for (const backup of backups) {
-    const records = await recordsOf(backup);
+    const records = stored ? backup.records : await recordsOf(backup);
     const line = document.createElement('li');
     line.textContent = 'Backup ' + backup.number + ', ' + (steps[backup.kind] || backup.kind) +
       (backup.name ? ' of ' + backup.name : '') + ': ' +

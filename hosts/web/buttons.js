@@ -63,9 +63,12 @@ const upright = matchMedia('(orientation: portrait) and (pointer: coarse)');
 
 // The hint to turn the phone: while the program shows its screen on a
 // touch screen held upright, smaller than its own size, until dismissed.
+// The screen's size is asked last, since asking lays the page out, which
+// every change of the body's classes (a frame shown, the pointer) would
+// otherwise cost where no hint can show.
 const showHint = () => {
-  const small = canvas().getBoundingClientRect().width < screenWidth;
-  $('turn-hint').hidden = dismissed || !upright.matches || !small || !program.running || !program.graphics;
+  $('turn-hint').hidden = dismissed || !upright.matches || !program.running || !program.graphics ||
+                          canvas().getBoundingClientRect().width >= screenWidth;
 };
 
 // The buttons of the screen the program shows now; none before it shows

@@ -8,16 +8,19 @@
 import { $ } from './dom.js';
 import { status, failed } from './status.js';
 import { files } from './storage.js';
+import { stepBack } from './panel_worker.js';
 
 const plural = (n, one, many) => n + ' ' + (n === 1 ? one : many);
 
 // ---- the check, in a worker ------------------------------------------------------
-// The worker starts with the page (wireLoads), so that it checks with the
-// build the page started with.  Each check hands the bytes over and gets
-// them back with the verdict; the checks answer in the order asked.
+// The worker starts once the page shows the program's first frame
+// (startChecker, from page.js), before the service worker is registered, so
+// that it checks with the build the page started with.  Each check hands the
+// bytes over and gets them back with the verdict; the checks answer in the
+// order asked.
 let checker = null;
 const asked = [];
-const startChecker = () => {
+const startWorker = () => {
   checker = new Worker('check_worker.js', { type: 'module' });
   checker.onmessage = ({ data }) => {
     const { resolve, reject } = asked.shift();
@@ -39,12 +42,15 @@ const stopChecker = (error) => {
 // bytes }, result being { verdict: 'fine' | 'confirm' | 'refuse', reason,
 // records, whole, findings, first }.
 const checked = (bytes, signal) => new Promise((resolve, reject) => {
-  if (!checker) startChecker();
+  if (!checker) startWorker();
   asked.push({ resolve, reject });
   if (signal) signal.addEventListener('abort', () => stopChecker(cancelled()), { once: true });
   checker.postMessage(bytes, [bytes.buffer]);
 });
 export const check = async (bytes) => (await checked(bytes.slice())).result;
+// The worker started; settles once it holds glyvanta-db's code (its first
+// answer, to an empty file, comes only then).
+export const startChecker = () => checked(new Uint8Array(0)).then(() => {}, () => {});
 
 const cancelled = () => new DOMException('cancelled', 'AbortError');
 
@@ -146,7 +152,7 @@ const loadWatched = async (file, folder, signal) => {
 // The database from before the last load, with the records taught since
 // that are still in it.
 const undoLoad = async () => {
-  const undone = await files.change((store) => store.undoLoad());
+  const undone = await stepBack('undoLoad');
   await showPendingLoad();
   if (!undone) { status('There is no load to undo.'); return; }
   const since = undone.taught ? ', with ' + plural(undone.taught, 'record', 'records') + ' taught since' : '';
@@ -179,7 +185,6 @@ const onDragOver = (event) => {
 };
 
 export const wireLoads = () => {
-  startChecker();
   $('load-cancel').addEventListener('click', () => { if (loading) loading.abort(); });
   $('load-db').addEventListener('click', () => $('load-file').click());
   $('load-file').addEventListener('change', (event) => {

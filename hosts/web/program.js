@@ -40,7 +40,8 @@ export const inputCame = () => { for (const wake of inputWaiters.splice(0)) wake
 const timerMargin = 2;
 
 // Waits `ms` milliseconds, or less: until input comes when `onInput`, until
-// the next display frame when `onFrame`.  0 only gives the page its turn.
+// the next display frame when `onFrame`.  0 only gives the page its turn;
+// Infinity, with `onInput`, sets no timer at all.
 export const wait = (ms, onInput, onFrame) => new Promise((resolve_) => {
   const begun = performance.now();
   const resolve = () => { stats.waitedMs += performance.now() - begun; resolve_(); };
@@ -64,7 +65,7 @@ export const wait = (ms, onInput, onFrame) => new Promise((resolve_) => {
   // A wait that input ends needs no precision: the timer alone ends it.
   if (onInput) {
     inputWaiters.push(finish);
-    timer = setTimeout(finish, ms);
+    if (Number.isFinite(ms)) timer = setTimeout(finish, ms);
   } else if (ms > timerMargin) {
     timer = setTimeout(spin, ms - timerMargin);
   } else {

@@ -119,12 +119,20 @@ const onPointerUp = (event) => {
 };
 
 // ---- the program's pictures -----------------------------------------------------
+let settleShown = null;
+// Settles once the page shows the program's first frame, or once the program
+// has started without a screen to show it on.
+export const firstFrame = new Promise((resolve) => { settleShown = resolve; });
+
 // '' once the canvas shows the program's screen; else why it cannot.
 export const startGraphics = () => {
   if (!context) {
     let made = null;
     try { made = canvas().getContext('2d', { alpha: false }); } catch { made = null; }
-    if (!made) return 'This browser has no 2D canvas';
+    if (!made) {
+      settleShown();
+      return 'This browser has no 2D canvas';
+    }
     context = made;
     image = context.createImageData(width, height);
   }
@@ -152,6 +160,7 @@ export const present = (pixels, pointerShown) => {
   if (!stats.firstFrameMs) {
     stats.firstFrameMs = performance.now();
     document.body.classList.add('shown');
+    settleShown();
   }
   if (!!pointerShown !== arrowShown) {
     arrowShown = !!pointerShown;

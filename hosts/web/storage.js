@@ -77,8 +77,10 @@ const openStore = async () => {
     if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser has no IndexedDB');
     store = makeStore(idbTables(await openDatabase(indexedDB), IDBKeyRange), lock);
     await store.takeOver(await oldFiles(indexedDB));
-    // A storage that cannot be read shows at once, not at the first Teach.
-    for (const name of names) await store.read(name);
+    // A storage that cannot be read shows at once, not at the first Teach;
+    // what each file records of itself is enough for that, and leaves its
+    // bytes, which the program reads at its first opening, in the storage.
+    for (const name of names) await store.stat(name);
   } catch (error) {
     store = null;
     stopKeeping(error);
@@ -193,6 +195,18 @@ files.inBrowser = async () => {
 files.change = async (work) => {
   await ready;
   return onFiles(work);
+};
+// Runs `work()` under the lock that every tab of the page shares, for a
+// change that another part of the page (the Templates panel's worker) makes
+// to the stored files itself.
+files.locked = async (work) => {
+  await ready;
+  const release = await takeLock();
+  try {
+    return await work();
+  } finally {
+    release();
+  }
 };
 files.names = names;
 

@@ -19,7 +19,7 @@
 // since the step that is still in the file, whatever was removed or restored
 // between; what it replaces is kept as a backup in turn, so that each step
 // can be taken back in the order it was done.
-import { joined } from './bytes.js';
+import { joined, sameBytes } from './bytes.js';
 
 export const names = ['DataBase.dat', 'UserData.dat'];
 export const database = names[0];
@@ -242,6 +242,8 @@ export const makeStore = (tables, lock) => ({
   // null for a missing file, else { version, bytes }, bytes left out when
   // the file is still knownVersion.
   read: (name, knownVersion) => tables.run('readonly', (t) => readFile(t, name, knownVersion)),
+  // What the file records of itself ({ version, parts, appended, base }), without its bytes; null for none.
+  stat: (name) => tables.run('readonly', async (t) => (await t.get('files', name)) || null),
   // { version, base, fixed, parts }: the file as readParts gives it.
   readParts: (name, known) => tables.run('readonly', (t) => readParts(t, name, known)),
 
@@ -352,9 +354,6 @@ export const makeStore = (tables, lock) => ({
 });
 
 const newestLoad = (list) => list.filter((b) => b.kind === 'load' && !b.undone).pop() || null;
-
-export const sameBytes = (a, b) => (!a && !b) ||
-  (!!a && !!b && a.length === b.length && a.every((byte, k) => byte === b[k]));
 
 // The files emscripten's IDBFS kept in `indexedDB`, if it has any: [name, bytes].
 export const oldFiles = async (indexedDB) => {

@@ -20,10 +20,13 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// The kept files from this build's cache; anything else from the network.
+// The kept files from this build's cache, opened once for every request
+// the worker answers while it runs; anything else from the network.
+let cache = null;
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith(caches.open(build.cacheName)
-    .then((cache) => cache.match(event.request, { ignoreSearch: true }))
+  if (!cache) cache = caches.open(build.cacheName);
+  event.respondWith(cache
+    .then((opened) => opened.match(event.request, { ignoreSearch: true }))
     .then((hit) => hit || fetch(event.request)));
 });

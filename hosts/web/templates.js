@@ -8,9 +8,10 @@
 // module of its own (glyvanta_templates.js), which a worker runs
 // (templates_worker.js) off the page's main thread: it keeps the database it
 // last read, so that after a Teach, a remove or a Restore it compares again
-// only what changed.  The worker starts with the page, so that the panel
-// runs the build the page started with even after a newer build's service
-// worker has taken over.  The panel reads the stored DataBase.dat, the one
+// only what changed.  The worker starts once the page shows the program's
+// first frame, before the service worker is registered (startTemplates,
+// from page.js), so that the panel runs the build the page started with
+// even after a newer build's service worker has taken over.  The panel reads the stored DataBase.dat, the one
 // truth, and replaces it only under the lock that every tab of the page
 // shares, as Load does; the program sees the new file at its next opening of it.
 import { $ } from './dom.js';
@@ -18,42 +19,9 @@ import { status, failed } from './status.js';
 import { files as stored, onFilesClosed } from './storage.js';
 import { showBackups } from './backups.js';
 import { screenPixels } from './screen.js';
+import { askWorker as ask, stepBack, removeStored, onStoredChange } from './panel_worker.js';
 
 const database = 'DataBase.dat';
-
-// ---- glyvanta-db's code, in the worker ---------------------------------------
-let worker = null;
-let asked = 0;
-const waiting = new Map(); // request id -> { resolve, reject, progress }
-const startWorker = () => {
-  worker = new Worker(new URL('./templates_worker.js', import.meta.url), { type: 'module' });
-  worker.onmessage = ({ data }) => {
-    const asker = waiting.get(data.id);
-    if (!asker) return;
-    if (data.kind === 'progress') {
-      if (asker.progress) asker.progress(data.done, data.total);
-      return;
-    }
-    waiting.delete(data.id);
-    if (data.kind === 'failed') asker.reject(new Error(data.message)); else asker.resolve(data);
-  };
-  worker.onerror = (event) => {
-    event.preventDefault();
-    const error = new Error('glyvanta-db\u2019s code could not run: ' + (event.message || 'its worker failed'));
-    for (const asker of waiting.values()) asker.reject(error);
-    waiting.clear();
-    worker = null;
-  };
-};
-// Asks the worker; `moved` are the buffers handed over, `progress(done, total)` hears how far it has come.
-const ask = (request, moved = [], progress = null) => {
-  if (!worker) startWorker();
-  const id = ++asked;
-  return new Promise((resolve, reject) => {
-    waiting.set(id, { resolve, reject, progress });
-    worker.postMessage({ id, ...request }, moved);
-  });
-};
 
 // ---- the panel --------------------------------------------------------------
 const element = (tag, properties, ...children) => {
@@ -79,36 +47,61 @@ const table = (characters) => {
   return element('table', { id: 'templates-table' }, element('thead', null, head), element('tbody', null, ...rows));
 };
 
-// The remove buttons of one page go onto it this many at a time, each slice
-// in a task of its own, so that none holds the page up for long.
-const buttonsAtOnce = 50;
-const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+// The page's picture goes onto it one strip a frame, each strip with the
+// remove buttons of its tiles, so that no frame lays out thousands of
+// buttons or hands the whole picture to the screen at once; a strip out of
+// sight is neither laid out nor painted (layout.css).  A hidden page draws
+// no frames: a strip waits for one at most this long.
+const frameWait = 100;
+const nextFrame = () => new Promise((resolve) => {
+  const timer = setTimeout(resolve, frameWait);
+  requestAnimationFrame(() => { clearTimeout(timer); resolve(); });
+});
+
+// The remove button of a tile at (x, y) of the page, in a strip from `top` on.
+const removeButton = (view, [record, code, x, y], top) => {
+  const character = shownCharacter(code);
+  const button = element('button', { type: 'button', className: 'templates-remove', textContent: '\u00d7',
+                                     title: 'Remove record ' + record + ' (' + character + ')' });
+  button.setAttribute('aria-label', 'Remove record ' + record + ', the template of ' + character);
+  button.dataset.record = record;
+  button.dataset.character = character;
+  button.style.left = x + view.tile[0] - 18 + 'px';
+  button.style.top = y - top + 2 + 'px';
+  return button;
+};
 
 // Page k of the sheet: its picture with a remove button on each tile.
 const sheetPage = async (view, k, into) => {
-  const { width, height } = view.pages[k];
-  const canvas = element('canvas', { width, height, className: 'templates-picture' });
-  canvas.setAttribute('aria-hidden', 'true');
-  const page = element('div', { className: 'templates-page' }, canvas);
+  const page = element('div', { className: 'templates-page' });
+  page.style.width = view.pages[k].width + 'px';
+  page.style.height = view.pages[k].height + 'px';
+  page.addEventListener('click', (event) => {
+    const button = event.target.closest('.templates-remove');
+    if (button) remove(Number(button.dataset.record), button.dataset.character)
+      .catch(failed('The record could not be removed'));
+  });
   into.replaceChildren(page);
-  const { tiles, bitmap } = await ask({ kind: 'page', page: k });
-  // The worker's picture handed over as it is, without drawing it again.
-  if (bitmap) canvas.getContext('bitmaprenderer').transferFromImageBitmap(bitmap);
-  for (let first = 0; first < tiles.length && page.isConnected; first += buttonsAtOnce) {
-    page.append(...tiles.slice(first, first + buttonsAtOnce).map(([record, code, x, y]) => {
-      const character = shownCharacter(code);
-      const button = element('button', { type: 'button', className: 'templates-remove', textContent: '\u00d7',
-                                         title: 'Remove record ' + record + ' (' + character + ')' });
-      button.setAttribute('aria-label', 'Remove record ' + record + ', the template of ' + character);
-      button.dataset.record = record;
-      button.style.left = x + view.tile[0] - 18 + 'px';
-      button.style.top = y + 2 + 'px';
-      button.addEventListener('click', () => remove(record, character).catch(failed('The record could not be removed')));
-      return button;
-    }));
-    await nextTask();
+  const { width, tiles, strips } = await ask({ kind: 'page', page: k });
+  let top = 0;
+  let next = 0;
+  for (const bitmap of strips) {
+    await nextFrame();
+    if (!page.isConnected) return;
+    const height = bitmap.height;
+    const strip = element('div', { className: 'templates-strip' });
+    strip.style.height = height + 'px';
+    // The worker's picture handed over as it is, without drawing it again.
+    const canvas = element('canvas', { width, height, className: 'templates-picture' });
+    canvas.setAttribute('aria-hidden', 'true');
+    canvas.getContext('bitmaprenderer').transferFromImageBitmap(bitmap);
+    const first = next;
+    while (next < tiles.length && tiles[next][3] < top + height) ++next;
+    strip.append(canvas, ...tiles.slice(first, next).map((tile) => removeButton(view, tile, top)));
+    page.append(strip);
+    top += height;
   }
-  if (page.isConnected) page.dataset.complete = 'true';
+  page.dataset.complete = 'true';
 };
 
 // The sheet, one page at a time (a page holds up to 2,000 tiles), with a
@@ -192,17 +185,21 @@ const show = () => (showing = showing.then(draw, draw));
 const remove = async (record, character) => {
   if (!confirm('Remove record ' + record + ', the template of \u201c' + character + '\u201d, from DataBase.dat?\n\n' +
                '\u201cRestore\u201d brings it back.')) return;
-  const now = await stored.read(database);
-  let done = 'changed';
-  if (now && shown) {
-    // The worker takes the record out of the bytes it shows; the store
-    // replaces the file only while it still holds those bytes.
-    const { result, kept } = await ask({ kind: 'without', bytes: now, record });
-    if (result !== 'changed') done = (await stored.change((store) => store.remove(now, () => kept))).done;
-  }
+  const inWorker = shown ? await removeStored(record) : null;
+  const done = inWorker ? inWorker.done : await removeHere(record);
   await show();
   status(done === 'removed' ? 'Record ' + record + ' (' + character + ') removed from DataBase.dat.'
               : 'DataBase.dat changed meanwhile; nothing was removed. The panel shows it as it is now.');
+};
+
+// The same where the files live in the tab's memory: the worker takes the
+// record out of the bytes it shows; the store replaces the file only while
+// it still holds those bytes.
+const removeHere = async (record) => {
+  const now = await stored.read(database);
+  if (!now || !shown) return 'changed';
+  const { result, kept } = await ask({ kind: 'without', bytes: now, record });
+  return result === 'changed' ? result : (await stored.change((store) => store.remove(now, () => kept))).done;
 };
 
 // "Why?": the drawing in the draw area as the program's screen shows it now,
@@ -233,7 +230,7 @@ const why = async () => {
 // The newest backup back, with the records taught since; what it replaces
 // becomes a backup in turn, so that a second Restore undoes the first.
 const restore = async () => {
-  const done = await stored.change((store) => store.restore());
+  const done = await stepBack('restore');
   await show();
   const step = { 'undo load': 'undo of a load' }[done && done.step] || (done && done.step);
   status(done ? 'DataBase.dat is as it was before the last ' + step + ', from backup ' + done.backup +
@@ -241,9 +238,16 @@ const restore = async () => {
                 done.kept + '.' : 'There is no backup to restore.');
 };
 
+// The worker started; settles once it holds glyvanta-db's code (its first
+// answer, to an empty database, comes only then), and shows nothing.
+export const startTemplates = () => ask({ kind: 'view', shown: false, bytes: new Uint8Array(0) }).then(() => {}, () => {});
+
 export const wireTemplates = () => {
-  startWorker();
   const details = $('templates');
+  // A step that changed the stored database elsewhere (Undo load) shows at once.
+  onStoredChange(() => {
+    if (details.open) show().catch(failed('The templates could not be shown'));
+  });
   details.addEventListener('toggle', () => {
     if (details.open) show().catch(failed('The templates could not be shown'));
   });

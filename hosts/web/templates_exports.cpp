@@ -15,14 +15,14 @@ using glyvanta::dbtool::RowResult;
 using glyvanta::dbtool::TemplatesPanel;
 
 // The 32-bit numbers of one row's result.
-constexpr std::size_t row_words = 10;
+constexpr std::size_t row_words = 7;
 
-// The module's one state, for the page's calls: the panel, the bytes that
-// glyvanta_templates_without last gave, the tiles of the page asked for
-// last, and the last "Why?" picture.
+// The module's one state, for the page's calls: the panel, the bytes last
+// given (glyvanta_templates_without's database, glyvanta_templates_planes'
+// image), the tiles of the page asked for last, and the last "Why?" picture.
 struct PanelModule {
     TemplatesPanel panel;
-    std::string kept;
+    std::string given;
     std::string tiles;
     glyvanta::dbtool::WhyPicture why;
     std::string why_json;
@@ -55,6 +55,15 @@ void glyvanta_templates_take(std::size_t first, const std::int32_t* rows, std::s
     the_module.panel.take_rows(first, results);
 }
 
+const unsigned char* glyvanta_templates_planes() {
+    the_module.given = the_module.panel.planes_image();
+    return reinterpret_cast<const unsigned char*>(the_module.given.data());
+}
+
+int glyvanta_templates_take_planes(const unsigned char* image, std::size_t length) {
+    return the_module.panel.take_planes(std::string_view(reinterpret_cast<const char*>(image), length)) ? 1 : 0;
+}
+
 const char* glyvanta_templates_report() { return the_module.panel.view().c_str(); }
 
 const char* glyvanta_templates_view(const unsigned char* bytes, std::size_t length) {
@@ -71,17 +80,17 @@ const char* glyvanta_templates_page_tiles(std::size_t page) {
 }
 
 const unsigned char* glyvanta_templates_without(const unsigned char* bytes, std::size_t length, std::uint32_t record) {
-    the_module.kept.clear();
+    the_module.given.clear();
     std::FILE* stream = glyvanta::web::bytes_stream(bytes, length);
     if (!stream ||
         !glyvanta::dbtool::templates_without(stream, std::string(reinterpret_cast<const char*>(bytes), length), record,
-                                             the_module.kept))
+                                             the_module.given))
         return nullptr;
     // A database of that one record leaves no bytes: a pointer all the same.
-    return reinterpret_cast<const unsigned char*>(the_module.kept.data());
+    return reinterpret_cast<const unsigned char*>(the_module.given.data());
 }
 
-std::size_t glyvanta_templates_length() { return the_module.kept.size(); }
+std::size_t glyvanta_templates_length() { return the_module.given.size(); }
 
 const char* glyvanta_templates_why(const unsigned char* screen, const unsigned char* bytes, std::size_t length) {
     the_module.why = glyvanta::dbtool::why_picture(glyvanta::web::bytes_stream(bytes, length), screen);

@@ -29,12 +29,18 @@ std::size_t glyvanta_templates_read(const unsigned char* bytes, std::size_t leng
 // Teach appends), reading the tail alone; -1, and nothing read, when the
 // last file did not end as teaching leaves it (TemplatesPanel::read_appended).
 long glyvanta_templates_read_appended(const unsigned char* tail, std::size_t length);
-// Compares rows `first` … `last` - 1; returns, for each, ten 32-bit numbers
+// Compares rows `first` … `last` - 1; returns, for each, seven 32-bit numbers
 // (dbtool::RowResult: its best score, its winner's record number, 0 for
 // none, and its neighbourhood), valid until the next call.
 const std::int32_t* glyvanta_templates_rows(std::size_t first, std::size_t last);
 // Takes over `count` rows from `first` on, as another module's glyvanta_templates_rows gave them.
 void glyvanta_templates_take(std::size_t first, const std::int32_t* rows, std::size_t count);
+// The planes of the database read, for another module to compare rows of; their
+// length is glyvanta_templates_length().
+const unsigned char* glyvanta_templates_planes();
+// Another module's planes as the records whose rows this one compares; 0
+// when they are no planes.
+int glyvanta_templates_take_planes(const unsigned char* image, std::size_t length);
 // The view of the last read once every row is compared (TemplatesPanel::view), valid until the next read.
 const char* glyvanta_templates_report();
 // All three in one: read, compare every row here, report.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 
 #include "platform/pc_keys.h"
 #include "platform/screenshot_file.h"
@@ -59,8 +60,10 @@ EM_ASYNC_JS(void, page_halt, (), { await new Promise(() => {}); });
 WebHost* the_host = nullptr;
 
 // How long an idle poll waits for input when the picture is shown as it is
-// (a stale picture ends the wait at the next display frame).
-constexpr double idle_wait_ms = 100;
+// (a stale picture ends the wait at the next display frame): until input
+// comes, with no timer, so that a screen at rest leaves the page asleep;
+// nothing but input changes what a polling screen does.
+constexpr double idle_wait_ms = std::numeric_limits<double>::infinity();
 
 }  // namespace
 

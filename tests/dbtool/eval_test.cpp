@@ -2,6 +2,7 @@
 // databases worked out by hand and against a plain model of the matching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ TEST_P(EvalWorkedOut, GivesEachRecordTheWinnerRecognitionWouldGiveIt) {
         SCOPED_TRACE("record " + std::to_string(k + 1));
         EXPECT_EQ(evaluation.records[k].winner, c.winners[k]);
         EXPECT_EQ(evaluation.records[k].score, c.scores[k]);
-        EXPECT_EQ(evaluation.records[k].answer, c.answers[k]);
+        EXPECT_EQ(evaluation.records[k].answer(), c.answers[k]);
     }
     const ToolRun run = run_tool({"eval"});
     ASSERT_EQ(run.status, dbtool::status_ok) << run.err;
@@ -227,35 +228,6 @@ TEST(Eval, NoSuspectsAndNothingToTeachNextWhenEveryRecordIsRecognised) {
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
 }
 
-// The rule's edges, on a record's other records of its character and nearest
-// scores in equal cells: 625 cells
-// are 100 points, 575 are 92, 570 are 91, 532 are 85, 525 are 84.
-struct SuspectCase {
-    const char* name;
-    dbtool::Neighbourhood near;
-    bool suspect;
-};
-
-void PrintTo(const SuspectCase& c, std::ostream* os) { *os << c.name; }
-
-const SuspectCase suspect_cases[] = {
-    {"eight_points_apart", {5, 525, {575, 570, 570, 570, 570}, 'A'}, true},
-    {"seven_points_apart", {5, 532, {575, 570, 570, 570, 570}, 'A'}, false},
-    {"fifth_other_no_nearer_than_its_own", {5, 525, {625, 625, 625, 625, 525}, 'A'}, false},
-    {"fewer_than_five_of_other_characters", {5, 525, {625, 625, 625, 625, -1}, 'A'}, false},
-    {"four_others_of_its_character", {4, 525, {625, 625, 625, 625, 625}, 'A'}, false},
-    {"the_only_record_of_its_character", {0, -1, {625, 625, 625, 625, 625}, 'A'}, false},
-    {"nothing_alike_of_its_own", {9, 0, {100, 100, 100, 100, 100}, 'A'}, true},
-};
-
-class Suspects : public ::testing::TestWithParam<SuspectCase> {};
-
-TEST_P(Suspects, AreRecordsLikeOtherCharactersAndUnlikeTheirOwn) {
-    EXPECT_EQ(dbtool::is_suspect(GetParam().near), GetParam().suspect);
-}
-
-INSTANTIATE_TEST_SUITE_P(Neighbourhoods, Suspects, ::testing::ValuesIn(suspect_cases), CaseName());
-
 TEST(Eval, JsonHoldsWhatTheTextSays) {
     TempWorkDir dir;
     write_file("DataBase.dat", suspect_database() + "\x1a" + record('D', all_ink));
@@ -412,6 +384,52 @@ TEST_P(EvalModel, AgreesWithPlainMatchingOnARandomDatabase) {
 INSTANTIATE_TEST_SUITE_P(Databases, EvalModel, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& database) {
     return database.param ? "damaged" : "taught";
 });
+
+// Each record's neighbourhood as plainly as it can be written: the cells
+// counted equal as the planes count them (a zero byte, ink, background, any
+// other byte), the best of its own character and of others, the first of
+// the best others' character, and, when that is nearer than its own, the
+// 32nd best count of all the others (-1 with fewer).  Of 40 characters and
+// unlike each other, so that the nearest of a record's own often stands
+// behind the 32 nearest, and some hold cells of other bytes.
+TEST(EvalNeighbourhoods, AgreeWithPlainCountingOnARandomDatabase) {
+    std::mt19937 random(2028);
+    std::vector<std::string> records;
+    for (int n = 0; n < 300; ++n) {
+        std::string r{static_cast<char>('0' + random() % 40), '='};
+        for (int cell = 0; cell < 625; ++cell) r += "0001111\0x"[random() % 9];
+        records.push_back(r);
+    }
+    dbtool::TemplatePlanes planes;
+    for (const std::string& r : records) planes.add(r[0], r.data() + 2);
+    const auto kind = [](char c) { return c == '\0' ? 0 : c == '1' ? 1 : c == '0' ? 2 : 3; };
+    const dbtool::Evaluation evaluation = dbtool::evaluate(planes, 3);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        dbtool::Neighbourhood expected;
+        std::vector<int> counts;
+        for (std::size_t j = 0; j < records.size(); ++j) {
+            if (j == i) continue;
+            int equal = 0;
+            for (std::size_t cell = 2; cell < 627; ++cell) equal += kind(records[i][cell]) == kind(records[j][cell]);
+            counts.push_back(equal);
+            const auto count = static_cast<std::int16_t>(equal);
+            if (records[j][0] == records[i][0]) {
+                expected.own = std::max(expected.own, count);
+            } else if (count > expected.other) {
+                expected.other = count;
+                expected.nearest_other = records[j][0];
+            }
+        }
+        std::sort(counts.rbegin(), counts.rend());
+        if (expected.looked() && counts.size() >= dbtool::Neighbourhood::shortlist)
+            expected.last = static_cast<std::int16_t>(counts[dbtool::Neighbourhood::shortlist - 1]);
+        const dbtool::Neighbourhood& near = evaluation.neighbourhoods[i];
+        ASSERT_EQ(near.own, expected.own) << "record " << i + 1;
+        ASSERT_EQ(near.other, expected.other) << "record " << i + 1;
+        ASSERT_EQ(near.nearest_other, expected.nearest_other) << "record " << i + 1;
+        ASSERT_EQ(near.last, expected.last) << "record " << i + 1;
+    }
+}
 
 std::string bytes_of(const std::vector<std::string>& records, std::size_t first, std::size_t last) {
     std::string bytes;

@@ -62,17 +62,18 @@ void expect_same(const dbtool::Evaluation& again, const dbtool::Evaluation& full
         EXPECT_EQ(again.records[k].character, full.records[k].character);
         EXPECT_EQ(again.records[k].winner, full.records[k].winner);
         EXPECT_EQ(again.records[k].score, full.records[k].score);
-        EXPECT_EQ(again.records[k].answer, full.records[k].answer);
+        EXPECT_EQ(again.records[k].answer(), full.records[k].answer());
     }
     ASSERT_EQ(again.neighbourhoods.size(), full.neighbourhoods.size());
     for (std::size_t k = 0; k < full.neighbourhoods.size(); ++k) {
         SCOPED_TRACE("neighbourhood of record " + std::to_string(k + 1));
         const dbtool::Neighbourhood& a = again.neighbourhoods[k];
         const dbtool::Neighbourhood& b = full.neighbourhoods[k];
-        EXPECT_EQ(a.own_records, b.own_records);
         EXPECT_EQ(a.own, b.own);
-        EXPECT_EQ(a.others, b.others);
+        EXPECT_EQ(a.other, b.other);
+        EXPECT_EQ(a.last, b.last);
         EXPECT_EQ(a.nearest_other, b.nearest_other);
+        EXPECT_EQ(a.out_of_place, b.out_of_place);
     }
     EXPECT_EQ(again.recognised, full.recognised);
     EXPECT_EQ(again.no_match, full.no_match);
@@ -85,11 +86,12 @@ const char* name_of(Change change) {
     return names[static_cast<int>(change)];
 }
 
-TEST(EvalAgain, AfterEachChangeIsExactlyTheEvaluationOfEveryPair) {
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+// Twelve random changes to databases of `least` … `least` + `spread` - 1 records, one for each seed.
+void check_changes(unsigned seeds, std::size_t least, std::size_t spread) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         RandomRecords random(seed);
         std::vector<Record> records;
-        for (std::size_t n = 8 + random.pick(40); n-- > 0;) records.push_back(random.next());
+        for (std::size_t n = least + random.pick(spread); n-- > 0;) records.push_back(random.next());
         dbtool::TemplatePlanes before = planes_of(records);
         dbtool::Evaluation was = dbtool::evaluate(before, 1);
         std::optional<std::pair<std::size_t, Record>> removed;
@@ -120,6 +122,12 @@ TEST(EvalAgain, AfterEachChangeIsExactlyTheEvaluationOfEveryPair) {
         }
     }
 }
+
+TEST(EvalAgain, AfterEachChangeIsExactlyTheEvaluationOfEveryPair) { check_changes(40, 8, 40); }
+
+// Databases larger than a shortlist: the records whose shortlist a change
+// leaves alone keep the finer likeness's verdict.
+TEST(EvalAgain, KeepsTheVerdictsOfShortlistsThatAChangeLeavesAlone) { check_changes(12, 60, 60); }
 
 TEST(EvalAgain, ADatabaseOfOneRecordOrNoneIsComparedAnew) {
     RandomRecords random(7);

@@ -203,6 +203,41 @@ TEST(TemplatesPanel, RowsComparedByOtherPanelsGiveTheSameView) {
     EXPECT_EQ(panel.view(), fresh_view(bytes));
 }
 
+// A record's bytes in the file, CR LF with them.
+constexpr std::size_t record_bytes = 629;
+
+// As the page's helper workers compare: each panel takes the planes alone,
+// with a record whose cells hold other bytes among them, which is compared
+// exactly as recognition compares it.
+TEST(TemplatesPanel, RowsComparedFromThePlanesAloneGiveTheSameView) {
+    std::string bytes;
+    for (int k = 0; k < 30; ++k) bytes += teaching_record("AB7"[k % 3], k % 7);
+    bytes[13 * record_bytes + 2 + 100] = 'x';
+    bytes[13 * record_bytes + 2 + 101] = '\0';
+    dbtool::TemplatesPanel panel, first_half, second_half;
+    const std::size_t rows = panel.read(stream_of(bytes));
+    ASSERT_EQ(rows, 30u);
+    const std::string image = panel.planes_image();
+    ASSERT_TRUE(first_half.take_planes(image));
+    ASSERT_TRUE(second_half.take_planes(image));
+    panel.take_rows(0, first_half.rows(0, 11));
+    panel.take_rows(11, second_half.rows(11, rows));
+    EXPECT_EQ(panel.view(), fresh_view(bytes));
+}
+
+TEST(TemplatesPanel, PlanesCutShortOrWithBytesBehindAreNoPlanes) {
+    std::string bytes;
+    for (int k = 0; k < 9; ++k) bytes += teaching_record('A', k);
+    bytes[4 * record_bytes + 2] = 'x';
+    dbtool::TemplatesPanel panel, helper;
+    panel.read(stream_of(bytes));
+    const std::string image = panel.planes_image();
+    EXPECT_TRUE(helper.take_planes(image));
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{8}, std::size_t{16}, image.size() / 2, image.size() - 1})
+        EXPECT_FALSE(helper.take_planes(image.substr(0, cut))) << "cut at " << cut;
+    EXPECT_FALSE(helper.take_planes(image + '\0'));
+}
+
 TEST(TemplatesPanel, ADatabaseThatCannotBeReadIsAnErrorView) {
     dbtool::TemplatesPanel panel;
     EXPECT_EQ(panel.read(nullptr), 0u);

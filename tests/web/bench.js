@@ -2,11 +2,11 @@
 // the program's files, recognition over a large database in the page
 // (pauses left out), the renderer's processor time at rest, and, with the
 // server stopped, the second open (from the service worker) to first frame,
-// the time from Teach's write to the record being stored, and the Templates
-// panel over that database: its first open, its figures after a Teach, and
-// the longest task of the page's main thread meanwhile; a 100 MB database
-// loaded, and the longest main-thread task meanwhile.  Prints one
-// figure a line, its name and its value.
+// the time from Teach's write to the record being stored; a 100 MB database
+// loaded, and the longest main-thread task meanwhile; and the Templates
+// panel over the last 5,000 records of that database and over all of it,
+// each in a browser of its own (panel_bench.js).  Prints one figure a line,
+// its name and its value.
 //
 //   node tests/web/bench.js SITE_FOLDER EXPECTED_FOLDER DATABASE
 'use strict';
@@ -16,11 +16,17 @@ const zlib = require('zlib');
 const { serve, launch, openPage } = require('./harness');
 const { databaseMoments } = require('./moments');
 const { loadJourney, play } = require('./journey');
+const { panelFigures, lastRecords, figureLines, journeysIn } = require('./panel_bench');
 
 const [site, expected, database] = process.argv.slice(2);
 const restSeconds = 10;
+// The Templates panel's databases: the last 5,000 records, and every one.
+const panelRecords = [5000, null];
 
-// Processor seconds of the browser's renderer processes so far (Linux /proc).
+// Processor seconds of the browser's renderer processes so far (Linux /proc),
+// but for the one that draws Chromium's own interface (--top-chrome-webui),
+// which is no part of the page and which Chromium starts, and collects the
+// garbage of, whatever page it shows.
 function rendererSeconds(browserPid) {
   const ticks = 100;
   let total = 0;
@@ -32,7 +38,7 @@ function rendererSeconds(browserPid) {
     } catch {
       continue;
     }
-    if (!cmdline.includes('--type=renderer')) continue;
+    if (!cmdline.includes('--type=renderer') || cmdline.includes('--top-chrome-webui')) continue;
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     // Only this bench's browser: its renderers are its children.
     if (Number(fields[1]) !== browserPid && !isChildOf(Number(fields[1]), browserPid)) continue;
@@ -60,68 +66,6 @@ async function restShare(page, browserPid, seconds) {
   // The page is left alone meanwhile; only the wall clock is watched.
   await page.waitForFunction((until) => Date.now() >= until, { polling: 1000, timeout: 0 }, start + seconds * 1000);
   return (rendererSeconds(browserPid) - before) / ((Date.now() - start) / 1000);
-}
-
-// What a page watches while the Templates panel works: the long tasks of its
-// main thread from now on (the browser reports those of 50 ms or more), when
-// the progress sign first showed, and when the first line first named `records`.
-function watchPanel() {
-  window.panelWatch = { tasks: [], progressAt: 0, shownAt: 0, completeAt: 0, records: 0 };
-  const watch = window.panelWatch;
-  new PerformanceObserver((list) => {
-    for (const task of list.getEntries()) watch.tasks.push([task.startTime, task.duration]);
-  }).observe({ type: 'longtask' });
-  new MutationObserver(() => {
-    const now = performance.now();
-    if (!watch.progressAt && document.getElementById('templates-progress')) watch.progressAt = now;
-    const line = document.getElementById('templates-first-line');
-    if (!watch.shownAt && watch.records && line && line.textContent.includes(`of ${watch.records} records`))
-      watch.shownAt = now;
-    if (watch.shownAt && !watch.completeAt && document.querySelector('.templates-page[data-complete]'))
-      watch.completeAt = now;
-  }).observe(document.getElementById('templates-view'),
-             { subtree: true, childList: true, characterData: true, attributes: true });
-}
-
-// The Templates panel in a page of its own: from the click that opens it to
-// its figures, and from a Teach's record stored to the figures that count it.
-async function templatesPanel(browser, url, journey) {
-  const page = await browser.newPage();
-  await page.goto(url);
-  await page.waitForFunction(() => glyvanta.stats.firstFrameMs > 0, { polling: 'raf', timeout: 60000 });
-  await page.evaluate(watchPanel);
-  // The records stored, as the panel will count them: the bench's database and the Teach before.
-  const stored = fs.statSync(database).size / 629 + 1;
-  const opened = await page.evaluate((n) => {
-    window.panelWatch.records = n;
-    document.querySelector('#templates summary').click();
-    return performance.now();
-  }, stored);
-  // Each time until the sheet's page (its picture and every remove button) is complete.
-  const complete = () => page.waitForFunction(() => window.panelWatch.completeAt > 0, { timeout: 120000 });
-  await complete();
-  const open = await page.evaluate(() => window.panelWatch);
-  await page.evaluate((n) => Object.assign(window.panelWatch, { records: n, shownAt: 0, completeAt: 0 }), stored + 1);
-  await play(page, journey, { to: 1, name: 'bench-panel' });
-  await play(page, journey, { from: 5, to: 10, name: 'bench-panel' });
-  await page.waitForFunction(() => !!glyvanta.stats.database.stored, { timeout: 60000 });
-  await complete();
-  const taught = await page.evaluate(() => ({ ...window.panelWatch, stored: glyvanta.stats.database.stored.at }));
-  const cores = await page.evaluate(() => navigator.hardwareConcurrency || 1);
-  await page.close();
-  // The panel's tasks: from the click that opens it until its sheet is
-  // complete, and from the Teach's record stored until the sheet is complete
-  // again; not the program's own (its start, the journey, the Teach's
-  // opening of the file it appends to).
-  const longest = (tasks, from, to) => Math.max(0, ...tasks.filter(([at]) => at >= from && at <= to).map(([, d]) => d));
-  return {
-    panelOpenMs: open.shownAt - opened,
-    panelProgressMs: open.progressAt ? open.progressAt - opened : -1,
-    panelTeachMs: taught.shownAt - taught.stored,
-    panelLongestTaskMs: Math.max(longest(open.tasks, opened, open.completeAt),
-                                 longest(taught.tasks, taught.stored, taught.completeAt)),
-    panelCores: cores,
-  };
 }
 
 (async () => {
@@ -168,9 +112,6 @@ async function templatesPanel(browser, url, journey) {
     const { written, stored } = await again.evaluate(() => glyvanta.stats.database);
     figures.teachStoredMs = stored.at - written.at;
 
-    // The Templates panel over the records stored: its first open, then a Teach with it open.
-    Object.assign(figures, await templatesPanel(browser, server.url, journey));
-
     // A 100 MB database loaded: its time, and the longest task of the page's
     // main thread meanwhile (the browser reports tasks of 50 ms and more).
     const large = path.join(path.dirname(database), 'large-load.dat');
@@ -196,6 +137,15 @@ async function templatesPanel(browser, url, journey) {
   } finally {
     await browser.close();
     server.stop();
+  }
+  try {
+    figures.panel = [];
+    for (const records of panelRecords) {
+      const file = records ? lastRecords(database, records, path.dirname(database)) : database;
+      figures.panel.push(await panelFigures(served.url, journeysIn(expected), file));
+      if (records) fs.unlinkSync(file);
+    }
+  } finally {
     served.stop();
   }
   // One figure a line: its name and its value.
@@ -207,9 +157,7 @@ async function templatesPanel(browser, url, journey) {
     ['rest_seconds', figures.restSeconds], ['offline_first_frame_ms', figures.offlineFirstFrameMs],
     ['teach_stored_ms', figures.teachStoredMs], ['large_load_ms', figures.largeLoadMs],
     ['large_load_bytes', figures.largeLoadBytes], ['large_load_longest_task_ms', figures.largeLoadLongestTaskMs],
-    ['panel_open_ms', figures.panelOpenMs], ['panel_progress_ms', figures.panelProgressMs],
-    ['panel_teach_ms', figures.panelTeachMs], ['panel_longest_task_ms', figures.panelLongestTaskMs],
-    ['panel_cores', figures.panelCores],
+    ...figures.panel.flatMap((panel, k) => figureLines(k === 0 ? 'panel_small_' : 'panel_', panel)),
   ];
   process.stdout.write(lines.map(([name, value]) => `${name} ${value}\n`).join(''));
 })().catch((error) => {

@@ -315,7 +315,7 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
   });
 
   // The page offline: its own server stops after the first visit.
-  test('with the network cut after the first visit, a reload and Start again still draw the program', async () => {
+  test('with the network cut after the first visit, a reload and Start again still draw the program, and the Templates panel opens', async () => {
     const own = await serve(site);
     const browser = await launch();
     try {
@@ -332,6 +332,10 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
       await page.waitForSelector('body.ended #start-again', { visible: true, ...patience });
       await page.click('#start-again');
       await play(page, journey, { to: 1, keep, name: 'offline-again' });
+      // The Templates panel's worker, started after the first frame, comes from the cache as well.
+      await page.click('#templates summary');
+      await page.waitForFunction(() => (document.getElementById('templates-first-line') || {}).textContent ===
+                                   'There are no templates yet: teach a character first.', patience);
     } finally {
       await browser.close();
       own.stop();

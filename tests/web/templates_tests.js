@@ -109,6 +109,82 @@ module.exports = ({ test, withPage, download, assert, keep, work, build }) => {
     });
   });
 
+  // A database of `count` records large enough to be shared out among the
+  // panel's helper workers: six characters, each record its character's
+  // pattern with about a quarter of its cells turned, so that eval finds
+  // records recognised and a few confused.
+  const sharedDatabase = (count) => {
+    let seed = 7;
+    const random = () => {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      return seed >>> 8;
+    };
+    const characters = 'ABCDEF';
+    const patterns = [...characters].map(() => Array.from({ length: 625 }, () => random() % 2));
+    const bytes = Buffer.alloc(629 * count);
+    for (let n = 0; n < count; ++n) {
+      const c = n % characters.length;
+      bytes[629 * n] = characters.charCodeAt(c);
+      bytes[629 * n + 1] = '='.charCodeAt(0);
+      for (let k = 0; k < 625; ++k) bytes[629 * n + 2 + k] = 0x30 + (patterns[c][k] ^ (random() % 4 === 0 ? 1 : 0));
+      bytes[629 * n + 627] = 13;
+      bytes[629 * n + 628] = 10;
+    }
+    return bytes;
+  };
+  // glyvanta-db eval's first line and table rows, as the panel shows them.
+  const evalFigures = (file) => {
+    const report = JSON.parse(glyvantaDb('eval', '--json', file));
+    return [glyvantaDb('eval', file).split('\n')[0], ...report.characters.map((c) =>
+      [c.character, c.records, c.recognised, c.no_match,
+       c.most_frequent_wrong_answer === null ? '-' : `${c.most_frequent_wrong_answer} (${c.wrong_answers})`].join('|'))];
+  };
+  const panelFigures = (page) => page.evaluate(() => [
+    document.getElementById('templates-first-line').textContent,
+    ...[...document.querySelectorAll('#templates-table tbody tr')].map((tr) =>
+      [...tr.children].map((cell) => cell.textContent).join('|'))]);
+
+  test('the Templates panel\'s figures, shared out among its workers, are eval\'s after a Teach, a remove and Restore',
+       async () => {
+    await withPage(async (page, downloads) => {
+      await page.setViewport({ width: 1366, height: 768 });
+      await page.waitForSelector('body.graphics', patience);
+      const count = 1100;
+      const file = path.join(work, 'templates-shared.dat');
+      fs.writeFileSync(file, sharedDatabase(count));
+      const [chooser] = await Promise.all([page.waitForFileChooser(patience), page.click('#load-db')]);
+      await chooser.accept([file]);
+      await statusShows(page, 'loaded from');
+      // The figures once the panel names `records` records: eval's of the stored file.
+      const agree = async (records, step) => {
+        await page.waitForFunction((n) => {
+          const p = document.getElementById('templates-first-line');
+          return p && p.textContent.includes(`of ${n} records`);
+        }, patience, records);
+        const stored = path.join(work, 'templates-shared-stored.dat');
+        fs.writeFileSync(stored, await download(page, downloads, '#download-db', 'DataBase.dat'));
+        const wanted = evalFigures(stored);
+        const shown = await panelFigures(page);
+        assert(wanted[0].includes(`of ${records} records`), `after ${step}, glyvanta-db eval says ${wanted[0]}`);
+        assert(shown.join('\n') === wanted.join('\n'),
+               `after ${step} the panel shows\n${shown.join('\n')}\nwhere glyvanta-db eval says\n${wanted.join('\n')}`);
+      };
+      await press(page, '#templates summary');
+      await agree(count, 'the open');
+      const journey = loadJourney(path.join(work, 'expected', 'journey'));
+      await play(page, journey, { to: 1, keep, name: 'shared' });
+      await play(page, journey, { from: 5, to: 10, keep, name: 'shared' });
+      await agree(count + 1, 'a Teach');
+      await page.waitForSelector('.templates-page[data-complete] .templates-remove[data-record="2"]', patience);
+      await press(page, '.templates-remove[data-record="2"]');
+      await statusShows(page, 'Record 2 (B) removed');
+      await agree(count, 'the remove');
+      await press(page, '#templates-restore');
+      await statusShows(page, 'as it was before the last remove');
+      await agree(count + 1, 'Restore');
+    });
+  });
+
   // The pixels of a canvas of the page and of a PNG file, compared in the
   // browser: how many differ, or why they cannot be compared.
   const differingPixels = (page, selector, png) => page.evaluate(async (selector, png) => {

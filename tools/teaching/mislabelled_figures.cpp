@@ -67,7 +67,7 @@ std::vector<Record> without(const std::vector<Record>& records, const std::vecto
 }
 
 std::vector<std::uint32_t> suspects_of(const std::vector<Record>& records) {
-    return glyvanta::dbtool::suspects(glyvanta::dbtool::evaluate(planes_of(records)).neighbourhoods);
+    return glyvanta::dbtool::suspects(glyvanta::dbtool::evaluate(planes_of(records)));
 }
 
 struct Row {

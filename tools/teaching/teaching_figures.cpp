@@ -289,7 +289,7 @@ int figures(const std::string& hershey_dir, const std::string& characters, const
     {
         const glyvanta::dbtool::Evaluation evaluation = glyvanta::dbtool::evaluate_file(mistaught.file);
         std::vector<std::size_t> red_and_wrong;
-        for (const std::uint32_t n : glyvanta::dbtool::suspects(evaluation.neighbourhoods))
+        for (const std::uint32_t n : glyvanta::dbtool::suspects(evaluation))
             if (n > taught.size() * characters.size()) red_and_wrong.push_back(n);
         const std::string file = "DataBase-mistaught-removed.dat";
         write_without(mistaught.file, red_and_wrong, file);
