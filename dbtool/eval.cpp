@@ -77,6 +77,11 @@ struct Scan {
     const TemplatePlanes& rows;
     const TemplatePlanes& templates;
     bool leave_one_out;
+    // Where each row stands among the templates, when the rows are some of
+    // them picked out (null: row k is template k).
+    const std::size_t* places = nullptr;
+
+    std::size_t place(std::size_t row) const { return places ? places[row] : row; }
 };
 
 // Calls rows.see(r, j, equal) with the equal cells of row first + r and
@@ -105,7 +110,7 @@ template <typename Rows>
             }
             for (std::size_t l = 0; l < lanes; ++l) {
                 const std::size_t j = b * lanes + l;
-                if (j >= count || (scan.leave_one_out && j == first + r)) continue;
+                if (j >= count || (scan.leave_one_out && j == scan.place(first + r))) continue;
                 rows.see(r, j, all_cells - static_cast<int>(differing[l]));
             }
         }
@@ -289,6 +294,16 @@ void TemplatePlanes::add(char character, const char* cells) {
     characters_.push_back(character);
 }
 
+void TemplatePlanes::add_copy(const TemplatePlanes& from, std::size_t k) {
+    if (characters_.size() >= UINT32_MAX) throw Failure("more records than eval can compare");
+    const std::size_t n = characters_.size();
+    if (n % lanes == 0) words_.resize(words_.size() + record_words * lanes, 0);
+    std::uint64_t* block = &words_[(n / lanes) * record_words * lanes] + n % lanes;
+    for (std::size_t w = 0; w < record_words; ++w) block[w * lanes] = from.word(k, w);
+    if (const std::string* cells = from.other_cells(k)) others_.emplace_back(n, *cells);
+    characters_.push_back(from.character(k));
+}
+
 // ---- leave-one-out ----------------------------------------------------------------
 
 namespace {
@@ -373,7 +388,7 @@ struct Neighbours {
                 const auto listed = static_cast<std::size_t>(
                     std::find(row.equal.begin(), row.equal.end(), std::int16_t{-1}) - row.equal.begin());
                 near.last = row.equal[shortlist - 1];
-                near.out_of_place = looks_out_of_place(scan.templates, first + r, row.record, listed);
+                near.out_of_place = looks_out_of_place(scan.templates, scan.place(first + r), row.record, listed);
             }
             results[first + r] = near;
         }
@@ -490,14 +505,15 @@ void record_winner(const TemplatePlanes& templates, std::int16_t score, std::siz
     record_answer(Scan{templates, templates, true}, best, result);
 }
 
-Neighbourhood neighbourhood_of(const TemplatePlanes& templates, std::size_t i) {
-    const Scan scan{templates, templates, true};
-    std::vector<Neighbourhood> result(i + 1);
-    Neighbours near{scan, result, i, {}};
-    for (std::size_t j = 0; j < templates.size(); ++j)
-        if (j != i) near.see(0, j, equal_cells(scan, i, j));
-    near.finish(i + 1);
-    return result[i];
+void find_neighbourhoods(const TemplatePlanes& templates, const std::vector<std::size_t>& rows,
+                         std::vector<Neighbourhood>& neighbourhoods) {
+    TemplatePlanes picked;
+    picked.reserve(rows.size());
+    for (const std::size_t k : rows) picked.add_copy(templates, k);
+    const Scan scan{picked, templates, true, rows.data()};
+    std::vector<Neighbourhood> found(rows.size());
+    compare_rows(scan, 0, rows.size(), 1, [&](std::size_t first) { return Neighbours{scan, found, first, {}}; });
+    for (std::size_t n = 0; n < rows.size(); ++n) neighbourhoods[rows[n]] = found[n];
 }
 
 const std::string* TemplatePlanes::other_cells(std::size_t k) const {

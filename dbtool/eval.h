@@ -96,6 +96,8 @@ public:
     // Room for `records` records, so that adding them never moves the planes.
     void reserve(std::uint64_t records);
     void add(char character, const char* cells);
+    // Record `k` of `from` added as it stands there.
+    void add_copy(const TemplatePlanes& from, std::size_t k);
     std::size_t size() const { return characters_.size(); }
     char character(std::size_t k) const { return characters_[k]; }
 
@@ -135,8 +137,11 @@ void count_answers(Evaluation& evaluation);
 std::int16_t pair_score(const TemplatePlanes& templates, std::size_t i, std::size_t j);
 // The equal cells of records `i` and `j` as the planes count them (as the neighbourhoods count).
 int plane_equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j);
-// Record `i`'s neighbourhood among all the others, as evaluate() finds it.
-Neighbourhood neighbourhood_of(const TemplatePlanes& templates, std::size_t i);
+// The neighbourhoods of the records `rows` among all the others, as
+// evaluate() finds them, into those of `neighbourhoods` (as many as the
+// templates), on this thread.
+void find_neighbourhoods(const TemplatePlanes& templates, const std::vector<std::size_t>& rows,
+                         std::vector<Neighbourhood>& neighbourhoods);
 
 // `result`'s answer when record `winner` (from 0) of `templates` wins with `score`.
 void record_winner(const TemplatePlanes& templates, std::int16_t score, std::size_t winner, RecordEvaluation& result);

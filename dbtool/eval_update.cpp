@@ -152,11 +152,9 @@ std::optional<Evaluation> evaluate_again(const TemplatePlanes& before, const Eva
     // whatever the size; beyond those, a quarter found again costs more than
     // evaluate().
     if (4 * (anew.size() + near_anew.size()) > count + 4 * Neighbourhood::shortlist) return std::nullopt;
-    for (const std::size_t k : anew) {
-        compare_with_all(after, k, evaluation.records[k]);
-        evaluation.neighbourhoods[k] = neighbourhood_of(after, k);
-    }
-    for (const std::size_t k : near_anew) evaluation.neighbourhoods[k] = neighbourhood_of(after, k);
+    for (const std::size_t k : anew) compare_with_all(after, k, evaluation.records[k]);
+    near_anew.insert(near_anew.end(), anew.begin(), anew.end());
+    find_neighbourhoods(after, near_anew, evaluation.neighbourhoods);
     count_answers(evaluation);
     return evaluation;
 }
