@@ -77,6 +77,11 @@ struct Scan {
     const TemplatePlanes& rows;
     const TemplatePlanes& templates;
     bool leave_one_out;
+    // Where each row stands among the templates, when the rows are some of
+    // them picked out (null: row k is template k).
+    const std::size_t* places = nullptr;
+
+    std::size_t place(std::size_t row) const { return places ? places[row] : row; }
 };
 
 // Calls rows.see(r, j, equal) with the equal cells of row first + r and
@@ -105,7 +110,7 @@ template <typename Rows>
             }
             for (std::size_t l = 0; l < lanes; ++l) {
                 const std::size_t j = b * lanes + l;
-                if (j >= count || (scan.leave_one_out && j == first + r)) continue;
+                if (j >= count || (scan.leave_one_out && j == scan.place(first + r))) continue;
                 rows.see(r, j, all_cells - static_cast<int>(differing[l]));
             }
         }
@@ -255,6 +260,10 @@ void run_on_threads(unsigned threads, Work work) {
 
 // ---- the planes -------------------------------------------------------------------
 
+bool Neighbourhood::looked() const {
+    return other > own && match_percentage(other) - match_percentage(own) >= suspect_margin;
+}
+
 Answer RecordEvaluation::answer() const {
     if (winner == 0) return Answer::nothing_to_compare;
     if (score < recognition_threshold) return Answer::no_match;
@@ -287,6 +296,16 @@ void TemplatePlanes::add(char character, const char* cells) {
     for (std::size_t w = 0; w < record_words; ++w) block[w * lanes] = planes[w];
     if (other) others_.emplace_back(k, std::string(cells, cell_count));
     characters_.push_back(character);
+}
+
+void TemplatePlanes::add_copy(const TemplatePlanes& from, std::size_t k) {
+    if (characters_.size() >= UINT32_MAX) throw Failure("more records than eval can compare");
+    const std::size_t n = characters_.size();
+    if (n % lanes == 0) words_.resize(words_.size() + record_words * lanes, 0);
+    std::uint64_t* block = &words_[(n / lanes) * record_words * lanes] + n % lanes;
+    for (std::size_t w = 0; w < record_words; ++w) block[w * lanes] = from.word(k, w);
+    if (const std::string* cells = from.other_cells(k)) others_.emplace_back(n, *cells);
+    characters_.push_back(from.character(k));
 }
 
 // ---- leave-one-out ----------------------------------------------------------------
@@ -329,6 +348,7 @@ struct Neighbours {
         std::array<std::int16_t, shortlist> equal = filled(-1);
         std::uint32_t record[shortlist];
         std::int16_t floor = -1;  // the fewest equal cells that may change the above
+        std::size_t nearest_own = no_record;
     };
     static std::array<std::int16_t, shortlist> filled(std::int16_t value) {
         std::array<std::int16_t, shortlist> counts;
@@ -348,7 +368,10 @@ struct Neighbours {
         Neighbourhood& n = row.near;
         const char c = scan.templates.character(j);
         if (c == scan.rows.character(first + r)) {
-            n.own = std::max(n.own, count);
+            if (count > n.own) {
+                n.own = count;
+                row.nearest_own = j;
+            }
         } else if (count > n.other) {
             n.other = count;
             n.nearest_other = c;
@@ -373,7 +396,8 @@ struct Neighbours {
                 const auto listed = static_cast<std::size_t>(
                     std::find(row.equal.begin(), row.equal.end(), std::int16_t{-1}) - row.equal.begin());
                 near.last = row.equal[shortlist - 1];
-                near.out_of_place = looks_out_of_place(scan.templates, first + r, row.record, listed);
+                near.out_of_place = looks_out_of_place(scan.templates, scan.place(first + r), row.nearest_own,
+                                                       row.record, listed);
             }
             results[first + r] = near;
         }
@@ -490,14 +514,15 @@ void record_winner(const TemplatePlanes& templates, std::int16_t score, std::siz
     record_answer(Scan{templates, templates, true}, best, result);
 }
 
-Neighbourhood neighbourhood_of(const TemplatePlanes& templates, std::size_t i) {
-    const Scan scan{templates, templates, true};
-    std::vector<Neighbourhood> result(i + 1);
-    Neighbours near{scan, result, i, {}};
-    for (std::size_t j = 0; j < templates.size(); ++j)
-        if (j != i) near.see(0, j, equal_cells(scan, i, j));
-    near.finish(i + 1);
-    return result[i];
+void find_neighbourhoods(const TemplatePlanes& templates, const std::vector<std::size_t>& rows,
+                         std::vector<Neighbourhood>& neighbourhoods) {
+    TemplatePlanes picked;
+    picked.reserve(rows.size());
+    for (const std::size_t k : rows) picked.add_copy(templates, k);
+    const Scan scan{picked, templates, true, rows.data()};
+    std::vector<Neighbourhood> found(rows.size());
+    compare_rows(scan, 0, rows.size(), 1, [&](std::size_t first) { return Neighbours{scan, found, first, {}}; });
+    for (std::size_t n = 0; n < rows.size(); ++n) neighbourhoods[rows[n]] = found[n];
 }
 
 const std::string* TemplatePlanes::other_cells(std::size_t k) const {

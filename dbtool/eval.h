@@ -46,7 +46,7 @@ struct RecordEvaluation {
 // read them, in equal cells (0 … 625; -1 for none): the best among the other
 // records of its own character, the best among those of other characters and
 // the character of the first of those.  When the nearest is of another
-// character (looked()), also the equal cells of the last of its shortlist
+// character by a margin (looked()), also the equal cells of the last of its shortlist
 // (the `shortlist` records nearest it, the earlier first among equal counts;
 // -1 while there are fewer others) and what the finer likeness finds among
 // them; otherwise those stay -1 and false.  A cell of another byte counts as
@@ -59,7 +59,10 @@ struct Neighbourhood {
     char nearest_other = 0;
     bool out_of_place = false;
 
-    bool looked() const { return other > own; }
+    // Whether the nearest other beats the nearest of its own by the
+    // suspects' margin of score (dbtool/mislabelled.h): only then is the
+    // finer likeness worked out.
+    bool looked() const;
 };
 
 struct Evaluation {
@@ -98,6 +101,8 @@ public:
     // Room for `records` records, so that adding them never moves the planes.
     void reserve(std::uint64_t records);
     void add(char character, const char* cells);
+    // Record `k` of `from` added as it stands there.
+    void add_copy(const TemplatePlanes& from, std::size_t k);
     std::size_t size() const { return characters_.size(); }
     char character(std::size_t k) const { return characters_[k]; }
 
@@ -143,8 +148,11 @@ void count_answers(Evaluation& evaluation);
 std::int16_t pair_score(const TemplatePlanes& templates, std::size_t i, std::size_t j);
 // The equal cells of records `i` and `j` as the planes count them (as the neighbourhoods count).
 int plane_equal_cells(const TemplatePlanes& templates, std::size_t i, std::size_t j);
-// Record `i`'s neighbourhood among all the others, as evaluate() finds it.
-Neighbourhood neighbourhood_of(const TemplatePlanes& templates, std::size_t i);
+// The neighbourhoods of the records `rows` among all the others, as
+// evaluate() finds them, into those of `neighbourhoods` (as many as the
+// templates), on this thread.
+void find_neighbourhoods(const TemplatePlanes& templates, const std::vector<std::size_t>& rows,
+                         std::vector<Neighbourhood>& neighbourhoods);
 
 // `result`'s answer when record `winner` (from 0) of `templates` wins with `score`.
 void record_winner(const TemplatePlanes& templates, std::int16_t score, std::size_t winner, RecordEvaluation& result);

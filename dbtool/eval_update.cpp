@@ -59,11 +59,11 @@ bool leave_out(const Neighbourhood& near, bool own, int equal) {
 }
 
 // The same with such a record added; false when it may enter the shortlist
-// that was looked at, or when where it stands in file order among records of
+// that was looked at or be the nearest of its own that was, or when where it stands in file order among records of
 // its count decides (the nearest other character), which is known when it
 // stands after all the others (`last`).
 bool take_in(Neighbourhood& near, bool own, int equal, char character, bool last) {
-    if (near.looked() && equal >= near.last) return false;
+    if (near.looked() && (equal >= near.last || (own && equal >= near.own))) return false;
     const auto count = static_cast<std::int16_t>(equal);
     if (own) {
         near.own = std::max(near.own, count);
@@ -152,11 +152,9 @@ std::optional<Evaluation> evaluate_again(const TemplatePlanes& before, const Eva
     // whatever the size; beyond those, a quarter found again costs more than
     // evaluate().
     if (4 * (anew.size() + near_anew.size()) > count + 4 * Neighbourhood::shortlist) return std::nullopt;
-    for (const std::size_t k : anew) {
-        compare_with_all(after, k, evaluation.records[k]);
-        evaluation.neighbourhoods[k] = neighbourhood_of(after, k);
-    }
-    for (const std::size_t k : near_anew) evaluation.neighbourhoods[k] = neighbourhood_of(after, k);
+    for (const std::size_t k : anew) compare_with_all(after, k, evaluation.records[k]);
+    near_anew.insert(near_anew.end(), anew.begin(), anew.end());
+    find_neighbourhoods(after, near_anew, evaluation.neighbourhoods);
     count_answers(evaluation);
     return evaluation;
 }

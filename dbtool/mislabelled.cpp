@@ -91,18 +91,14 @@ FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k) {
 
 std::int64_t fine_distance(const FineGrid& a, const FineGrid& b) { return distance_below(a, b, far); }
 
-bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, const std::uint32_t* shortlist,
-                        std::size_t count) {
+bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, std::size_t nearest_own,
+                        const std::uint32_t* shortlist, std::size_t count) {
+    if (nearest_own == no_record) return false;  // no record of its own at all
     const char character = templates.character(k);
-    const auto own_listed = static_cast<std::size_t>(std::count_if(shortlist, shortlist + count, [&](std::uint32_t j) {
-        return templates.character(j) == character;
-    }));
-    // With none of its own listed, every other listed is nearer.
-    if (own_listed == 0) return count >= static_cast<std::size_t>(suspect_nearer);
     const FineGrid grid_k = fine_grid(templates, k);
-    std::int32_t own = far;
+    std::int32_t own = distance_below(grid_k, fine_grid(templates, nearest_own), far);
     for (std::size_t n = 0; n < count; ++n)
-        if (templates.character(shortlist[n]) == character)
+        if (templates.character(shortlist[n]) == character && shortlist[n] != nearest_own)
             own = distance_below(grid_k, fine_grid(templates, shortlist[n]), own);
     // Enough others nearer than its own, one of them by the ratio: then the
     // rest cannot change the verdict.
