@@ -1,8 +1,10 @@
 // Bytes as the page's files hold them.
 
-// The parts, one after the other, in one array.
-export const joined = (parts) => {
-  const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+// The parts, one after the other, in one array; its buffer holds `room`
+// bytes more behind them, for a file to grow into.
+export const joined = (parts, room = 0) => {
+  const length = parts.reduce((sum, part) => sum + part.length, 0);
+  const bytes = new Uint8Array(new ArrayBuffer(length + room), 0, length);
   let at = 0;
   for (const part of parts) {
     bytes.set(part, at);

@@ -103,14 +103,30 @@ const openStreams = () => FS.streams.filter((s) => s && s.path && s.path.startsW
 const appending = new Map();
 let release = null;
 
+// The room a file brought here has to grow into before the program's file
+// system copies it into a larger array: some 1,600 records' appends.
+const roomToGrow = 1 << 20;
+// `bytes` (with room in its buffer behind them) as the working folder's
+// file, not copied: the file system takes the array as it is, and then sees
+// the room behind it (its file is an array and how much of it the file holds,
+// `contents` and `usedBytes`), so that the program's next append does not
+// copy the whole file either.  A file system that copied the bytes all the
+// same keeps its copy.
+const placeHere = (name, bytes) => {
+  FS.writeFile(pathOf(name), bytes, { canOwn: true });
+  const node = FS.lookupPath(pathOf(name)).node;
+  if (node.contents && node.contents.buffer === bytes.buffer && node.usedBytes === bytes.length)
+    node.contents = new Uint8Array(bytes.buffer, bytes.byteOffset);
+};
+
 // The stored file into the working folder, unless it holds it already.
 const bringHere = async (name) => {
-  const stored = await onFiles((files) => files.read(name, known.get(name)));
+  const stored = await onFiles((files) => files.read(name, known.get(name), roomToGrow));
   if (!stored) {
     if (exists(name)) FS.unlink(pathOf(name));
     known.delete(name);
   } else if (stored.bytes) {
-    FS.writeFile(pathOf(name), stored.bytes);
+    placeHere(name, stored.bytes);
     known.set(name, stored.version);
   }
 };

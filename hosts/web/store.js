@@ -25,6 +25,10 @@ export const names = ['DataBase.dat', 'UserData.dat'];
 export const database = names[0];
 export const partsToJoin = 64;
 export const partBytes = 60000;
+// How many parts a read asks IndexedDB for at once: the browser unpacks each
+// answer on the page's main thread, and the whole of a large database in one
+// answer would hold the page for tens of milliseconds.
+export const partsPerRead = 32;
 // The folder that emscripten's IDBFS kept the files in, before the page stored them itself.
 const oldFolder = '/glyvanta';
 const storeNames = ['files', 'parts', 'page', 'backups', 'taught'];
@@ -83,7 +87,7 @@ export const idbTables = (db, IDBKeyRange) => {
       del: (table, key) => requestResult(store(table).delete(key)),
       all: (table) => requestResult(store(table).getAll()),
       clear: (table) => requestResult(store(table).clear()),
-      parts: (name, from) => requestResult(store('parts').getAll(partRange(name, from))),
+      parts: (name, from, count) => requestResult(store('parts').getAll(partRange(name, from), count)),
       dropParts: (name, from) => requestResult(store('parts').delete(partRange(name, from))),
     };
     const value = (async () => work(t))();
@@ -112,18 +116,30 @@ export const memoryTables = (seed = []) => {
     del: async (table, key) => { tables.get(table).delete(key); },
     all: async (table) => [...tables.get(table).entries()].sort((a, b) => (a[0] < b[0] ? -1 : 1)).map((e) => e[1]),
     clear: async (table) => { tables.get(table).clear(); },
-    parts: async (name, from) => partKeys(name, from).map((key) => tables.get('parts').get(key)),
+    parts: async (name, from, count) =>
+      partKeys(name, from).slice(0, count).map((key) => tables.get('parts').get(key)),
     dropParts: async (name, from) => { for (const key of partKeys(name, from)) tables.get('parts').delete(key); },
   };
   return { run: async (mode, work) => work(t) };
 };
 
 // ---- the files --------------------------------------------------------------------
-const readFile = async (t, name, knownVersion) => {
+// The file's parts, partsPerRead at a time (they are numbered from 0 without a gap).
+const everyPart = async (t, name) => {
+  const parts = [];
+  for (;;) {
+    const some = await t.parts(name, parts.length, partsPerRead);
+    parts.push(...some);
+    if (some.length < partsPerRead) return parts;
+  }
+};
+
+// `room`: bytes more in the buffer of the file's bytes, for it to grow into.
+const readFile = async (t, name, knownVersion, room = 0) => {
   const meta = await t.get('files', name);
   if (!meta) return null;
   if (meta.version === knownVersion) return { version: meta.version };
-  return { version: meta.version, bytes: joined(await t.parts(name, 0)) };
+  return { version: meta.version, bytes: joined(await everyPart(t, name), room) };
 };
 
 // The file as its parts, reading only those stored since `known` (what this
@@ -241,7 +257,7 @@ const takeBack = async (t, backup, kind) => {
 export const makeStore = (tables, lock) => ({
   // null for a missing file, else { version, bytes }, bytes left out when
   // the file is still knownVersion.
-  read: (name, knownVersion) => tables.run('readonly', (t) => readFile(t, name, knownVersion)),
+  read: (name, knownVersion, room) => tables.run('readonly', (t) => readFile(t, name, knownVersion, room)),
   // What the file records of itself ({ version, parts, appended, base }), without its bytes; null for none.
   stat: (name) => tables.run('readonly', async (t) => (await t.get('files', name)) || null),
   // { version, base, fixed, parts }: the file as readParts gives it.

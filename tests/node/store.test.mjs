@@ -5,8 +5,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory, IDBKeyRange, IDBObjectStore } from 'fake-indexeddb';
-import { makeStore, idbTables, memoryTables, openDatabase, tabLock, oldFiles, database, partBytes, partsToJoin }
-  from '../../hosts/web/store.js';
+import { makeStore, idbTables, memoryTables, openDatabase, tabLock, oldFiles, database, partBytes, partsToJoin,
+  partsPerRead } from '../../hosts/web/store.js';
 import { joined } from '../../hosts/web/bytes.js';
 
 // One template record as teaching writes it: 629 bytes, the character, '=', ..., CR LF.
@@ -82,6 +82,36 @@ test('a file written whole reads back at every size around a part, and an empty 
   }
   await store.replace(database, null);
   assert.equal(await store.read(database), null);
+});
+
+test('a file of many parts reads back whole, a few parts a request, with the room asked for behind it', async () => {
+  for (const [kind, makeTables] of [['IndexedDB', async () => idbTables(await openDatabase(new IDBFactory()), IDBKeyRange)],
+                                    ['memory', async () => memoryTables()]]) {
+    for (const wholeParts of [1, partsPerRead - 1, partsPerRead, 2 * partsPerRead + 3]) {
+      for (const room of [0, 1, 5000]) {
+        const tables = await makeTables();
+        // How many parts each request for DataBase.dat's parts gave.
+        const given = [];
+        const watched = { run: (mode, work) => tables.run(mode, (t) => work({ ...t, parts: async (...asked) => {
+          const parts = await t.parts(...asked);
+          if (asked[0] === database) given.push(parts.length);
+          return parts;
+        } })) };
+        const lock = tabLock();
+        const store = makeStore(watched, lock);
+        const whole = Uint8Array.from({ length: wholeParts * partBytes - 3 }, (_, k) => (k * 13) % 256);
+        await store.replace(database, whole);
+        await teach(store, lock, 'A');
+        given.length = 0;
+        const stored = await store.read(database, undefined, room);
+        const what = `${kind}: ${wholeParts} parts written whole and an append, ${room} bytes of room`;
+        assert.deepEqual(stored.bytes, joined([whole, record('A')]), what);
+        assert.equal(stored.bytes.buffer.byteLength - stored.bytes.byteOffset - stored.bytes.length, room, what);
+        assert.equal(given.reduce((sum, n) => sum + n, 0), wholeParts + 1, what + ': parts given ' + given);
+        assert.ok(given.every((n) => n <= partsPerRead), what + ': parts given ' + given);
+      }
+    }
+  }
 });
 
 test('two tabs teaching at once on one store keep every record once, in the lock\'s order', async () => {

@@ -314,6 +314,31 @@ module.exports = ({ test, withPage, download, assert, assertRecords, journey, ke
     });
   });
 
+  // A database of many stored parts, which the page brings to the program a
+  // few parts at a time and hands over with room behind it, not copied: the
+  // program's first Teach in a fresh tab reads it all and appends into the room.
+  test('a large stored database: a Teach in a fresh tab appends to it exactly, in the program\'s folder too',
+       async () => {
+    await withPage(async (page, downloads) => {
+      await page.waitForSelector('body.graphics', patience);
+      const one = fs.readFileSync(templates());
+      const large = Buffer.concat(Array(Math.ceil(4e6 / one.length)).fill(one));
+      await loadFile(page, crafted('large.dat', large));
+      await statusShows(page, 'DataBase.dat loaded from large.dat');
+      await page.reload();
+      await page.waitForSelector('body.graphics', patience);
+      await toWorkbench(page, 'large');
+      await readyToTeach(page, 'L', 'large');
+      await teachPress(page);
+      const back = await download(page, downloads, '#download-db', 'DataBase.dat');
+      assert(back.subarray(0, large.length).equals(large), 'the large database changed under its records taught');
+      assertRecords(back.subarray(large.length), 'L');
+      const working = Buffer.from(await page.evaluate(() =>
+        Array.from(glyvanta.module.FS.readFile('/glyvanta/DataBase.dat'))));
+      assert(working.equals(back), `the program's DataBase.dat has ${working.length} bytes, not the ${back.length} stored`);
+    });
+  });
+
   // The page offline: its own server stops after the first visit.
   test('with the network cut after the first visit, a reload and Start again still draw the program, and the Templates panel opens', async () => {
     const own = await serve(site);
