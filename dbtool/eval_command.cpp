@@ -76,11 +76,17 @@ std::vector<unsigned char> recognised_least(const std::map<unsigned char, Charac
     return least;
 }
 
-Report report_of(const Evaluation& evaluation, const std::string& noun) {
+// The report's count of what was recognised, which its first line tells.
+Report report_head(const Evaluation& evaluation, const std::string& noun) {
     Report report;
     report.noun = noun;
     report.records = evaluation.records.size();
     report.percent = report.records == 0 ? 0 : evaluation.recognised * 100 / report.records;
+    return report;
+}
+
+Report report_of(const Evaluation& evaluation, const std::string& noun) {
+    Report report = report_head(evaluation, noun);
     std::map<std::pair<unsigned char, unsigned char>, std::uint64_t> confusions;
     for (std::size_t k = 0; k < evaluation.records.size(); ++k) {
         const RecordEvaluation& record = evaluation.records[k];
@@ -144,9 +150,13 @@ std::string remove_line(const Report& report, const std::string& file) {
 
 // ---- text ------------------------------------------------------------------------
 
+std::string first_line(const Evaluation& evaluation, const Report& report) {
+    return "recognised as their own character: " + std::to_string(evaluation.recognised) + " of " +
+           std::to_string(report.records) + " " + report.noun + "s (" + std::to_string(report.percent) + " %)";
+}
+
 void print_head(const Evaluation& evaluation, const Report& report, std::ostream& out) {
-    out << "recognised as their own character: " << evaluation.recognised << " of " << report.records << " "
-        << report.noun << "s (" << report.percent << " %)\n";
+    out << first_line(evaluation, report) << '\n';
     out << "no match, best score below " << recognition_threshold << " %: " << report.nouns(evaluation.no_match)
         << '\n';
 }
@@ -390,6 +400,10 @@ void print_evaluation(const Evaluation& evaluation, const std::string& file, boo
         print_eval_json(evaluation, report, file, out);
     else
         print_eval_text(evaluation, report, file, out);
+}
+
+std::string evaluation_first_line(const Evaluation& evaluation) {
+    return first_line(evaluation, report_head(evaluation, "record"));
 }
 
 namespace {
