@@ -271,21 +271,26 @@ void print_eval_json(const Evaluation& evaluation, const Report& report, const s
         << ", \"behind_end_of_data\": " << evaluation.behind_end_of_data
         << ", \"past_count\": " << evaluation.past_count << "},";
     print_json_body(report, out);
-    out << "\n \"suspects\": [";
+    // The lists gathered as text first: they may hold every record, and a
+    // stream's work for each number costs more than the number.
+    std::string lists = "\n \"suspects\": [";
     const char* comma = "";
     for (const Suspect& s : report.suspects) {
-        out << comma << "\n  {\"record\": " << s.record << ", \"character\": " << json_character(s.character)
-            << ", \"looks_like\": " << json_character(s.looks_like) << ", \"own_score\": " << s.own_score
-            << ", \"other_score\": " << s.other_score << "}";
+        lists += comma;
+        lists += "\n  {\"record\": " + std::to_string(s.record) + ", \"character\": " + json_character(s.character) +
+                 ", \"looks_like\": " + json_character(s.looks_like) +
+                 ", \"own_score\": " + std::to_string(s.own_score) +
+                 ", \"other_score\": " + std::to_string(s.other_score) + "}";
         comma = ",";
     }
-    out << "],\n \"remove\": [";
+    lists += "],\n \"remove\": [";
     comma = "";
     for (const std::uint32_t n : report.to_remove) {
-        out << comma << n;
+        lists += comma;
+        lists += std::to_string(n);
         comma = ", ";
     }
-    out << "], \"remove_command\": "
+    out << lists << "], \"remove_command\": "
         << (report.to_remove.empty() ? std::string("null") : json_string(remove_line(report, file))) << "}\n";
 }
 
