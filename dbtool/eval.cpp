@@ -16,6 +16,7 @@
 #include "dbtool/command.h"
 #include "dbtool/database_check.h"
 #include "dbtool/database_reader.h"
+#include "dbtool/eight_cells.h"
 #include "dbtool/mislabelled.h"
 #include "recog/recog.h"
 
@@ -281,16 +282,26 @@ void TemplatePlanes::add(char character, const char* cells) {
     if (characters_.size() >= UINT32_MAX) throw Failure("more records than eval can compare");
     const std::size_t k = characters_.size();
     if (k % lanes == 0) words_.resize(words_.size() + record_words * lanes, 0);
-    // Without branches: the cells of a drawing follow no pattern a processor could predict.
+    // Without branches: the cells of a drawing follow no pattern a processor
+    // could predict.  Eight cells at once: a cell is "1" plane when it is
+    // neither a zero byte nor "0", "0" plane when neither a zero byte nor "1".
     std::uint64_t planes[record_words] = {};
-    bool other = false;
-    for (std::size_t cell = 0; cell < cell_count; ++cell) {
+    std::uint64_t other = 0;
+    std::size_t cell = 0;
+    for (; cell + 8 <= cell_count; cell += 8) {
+        const EightCells eight = eight_cells(cells + cell);
+        const auto shift = static_cast<unsigned>(cell % 64);
+        planes[cell / 64] |= std::uint64_t{eight.one} << shift;
+        planes[plane_words + cell / 64] |= std::uint64_t{eight.zero} << shift;
+        other |= eight.one & eight.zero;
+    }
+    for (; cell < cell_count; ++cell) {
         const char c = cells[cell];
         const bool reached = c != 0;
         const auto shift = static_cast<unsigned>(cell % 64);
         planes[cell / 64] |= static_cast<std::uint64_t>(reached & (c != '0')) << shift;
         planes[plane_words + cell / 64] |= static_cast<std::uint64_t>(reached & (c != '1')) << shift;
-        other |= reached & (c != '0') & (c != '1');
+        other |= static_cast<std::uint64_t>(reached & (c != '0') & (c != '1'));
     }
     std::uint64_t* block = &words_[(k / lanes) * record_words * lanes] + k % lanes;
     for (std::size_t w = 0; w < record_words; ++w) block[w * lanes] = planes[w];

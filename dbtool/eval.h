@@ -179,5 +179,7 @@ Evaluation evaluate_file(const std::string& file, unsigned threads = 0);
 // glyvanta-db eval's report of `evaluation`, the database `file`'s: as text,
 // or with `json` as one JSON object.
 void print_evaluation(const Evaluation& evaluation, const std::string& file, bool json, std::ostream& out);
+// The text report's first line alone, without the rest's work.
+std::string evaluation_first_line(const Evaluation& evaluation);
 
 }  // namespace glyvanta::dbtool

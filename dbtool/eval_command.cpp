@@ -76,11 +76,17 @@ std::vector<unsigned char> recognised_least(const std::map<unsigned char, Charac
     return least;
 }
 
-Report report_of(const Evaluation& evaluation, const std::string& noun) {
+// The report's count of what was recognised, which its first line tells.
+Report report_head(const Evaluation& evaluation, const std::string& noun) {
     Report report;
     report.noun = noun;
     report.records = evaluation.records.size();
     report.percent = report.records == 0 ? 0 : evaluation.recognised * 100 / report.records;
+    return report;
+}
+
+Report report_of(const Evaluation& evaluation, const std::string& noun) {
+    Report report = report_head(evaluation, noun);
     std::map<std::pair<unsigned char, unsigned char>, std::uint64_t> confusions;
     for (std::size_t k = 0; k < evaluation.records.size(); ++k) {
         const RecordEvaluation& record = evaluation.records[k];
@@ -144,9 +150,13 @@ std::string remove_line(const Report& report, const std::string& file) {
 
 // ---- text ------------------------------------------------------------------------
 
+std::string first_line(const Evaluation& evaluation, const Report& report) {
+    return "recognised as their own character: " + std::to_string(evaluation.recognised) + " of " +
+           std::to_string(report.records) + " " + report.noun + "s (" + std::to_string(report.percent) + " %)";
+}
+
 void print_head(const Evaluation& evaluation, const Report& report, std::ostream& out) {
-    out << "recognised as their own character: " << evaluation.recognised << " of " << report.records << " "
-        << report.noun << "s (" << report.percent << " %)\n";
+    out << first_line(evaluation, report) << '\n';
     out << "no match, best score below " << recognition_threshold << " %: " << report.nouns(evaluation.no_match)
         << '\n';
 }
@@ -261,21 +271,26 @@ void print_eval_json(const Evaluation& evaluation, const Report& report, const s
         << ", \"behind_end_of_data\": " << evaluation.behind_end_of_data
         << ", \"past_count\": " << evaluation.past_count << "},";
     print_json_body(report, out);
-    out << "\n \"suspects\": [";
+    // The lists gathered as text first: they may hold every record, and a
+    // stream's work for each number costs more than the number.
+    std::string lists = "\n \"suspects\": [";
     const char* comma = "";
     for (const Suspect& s : report.suspects) {
-        out << comma << "\n  {\"record\": " << s.record << ", \"character\": " << json_character(s.character)
-            << ", \"looks_like\": " << json_character(s.looks_like) << ", \"own_score\": " << s.own_score
-            << ", \"other_score\": " << s.other_score << "}";
+        lists += comma;
+        lists += "\n  {\"record\": " + std::to_string(s.record) + ", \"character\": " + json_character(s.character) +
+                 ", \"looks_like\": " + json_character(s.looks_like) +
+                 ", \"own_score\": " + std::to_string(s.own_score) +
+                 ", \"other_score\": " + std::to_string(s.other_score) + "}";
         comma = ",";
     }
-    out << "],\n \"remove\": [";
+    lists += "],\n \"remove\": [";
     comma = "";
     for (const std::uint32_t n : report.to_remove) {
-        out << comma << n;
+        lists += comma;
+        lists += std::to_string(n);
         comma = ", ";
     }
-    out << "], \"remove_command\": "
+    out << lists << "], \"remove_command\": "
         << (report.to_remove.empty() ? std::string("null") : json_string(remove_line(report, file))) << "}\n";
 }
 
@@ -390,6 +405,10 @@ void print_evaluation(const Evaluation& evaluation, const std::string& file, boo
         print_eval_json(evaluation, report, file, out);
     else
         print_eval_text(evaluation, report, file, out);
+}
+
+std::string evaluation_first_line(const Evaluation& evaluation) {
+    return first_line(evaluation, report_head(evaluation, "record"));
 }
 
 namespace {

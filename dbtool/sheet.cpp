@@ -7,6 +7,7 @@
 #include <array>
 
 #include "dbtool/command.h"
+#include "dbtool/eight_cells.h"
 #include "dbtool/mislabelled.h"
 #include "dbtool/tile.h"
 
@@ -24,6 +25,13 @@ std::uint8_t cell_code(char cell) {
     if (cell == '1') return 1;
     if (cell == 0) return 2;
     return 3;
+}
+
+// Bit i of `bits` as bit 2i.
+unsigned spread(unsigned bits) {
+    bits = (bits | bits << 4) & 0x0F0Fu;
+    bits = (bits | bits << 2) & 0x3333u;
+    return (bits | bits << 1) & 0x5555u;
 }
 
 // ---- the tile --------------------------------------------------------------------
@@ -72,8 +80,18 @@ void SheetRecords::add(const TemplateRecord& record, std::size_t number) {
     characters_.push_back(record.character());
     const std::size_t first = cells_.size();
     cells_.resize(first + packed_record, 0);
-    for (std::size_t k = 0; k < cell_count; ++k)
-        cells_[first + k / 4] |= static_cast<std::uint8_t>(cell_code(record.cells()[k]) << (2 * (k % 4)));
+    const char* cells = record.cells();
+    std::size_t k = 0;
+    // Eight cells at once: a code's low bit is the "1" plane's (a "1" or
+    // another byte), its high bit neither "0" nor "1".
+    for (; k + 8 <= cell_count; k += 8) {
+        const EightCells eight = eight_cells(cells + k);
+        const unsigned codes = spread(eight.one) | spread(eight.neither) << 1;
+        cells_[first + k / 4] = static_cast<std::uint8_t>(codes);
+        cells_[first + k / 4 + 1] = static_cast<std::uint8_t>(codes >> 8);
+    }
+    for (; k < cell_count; ++k)
+        cells_[first + k / 4] |= static_cast<std::uint8_t>(cell_code(cells[k]) << (2 * (k % 4)));
 }
 
 char SheetRecords::cell(std::size_t record, std::size_t k) const {

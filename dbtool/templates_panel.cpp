@@ -182,11 +182,9 @@ const std::string& TemplatesPanel::view() {
     count_answers(evaluation_);
     marks_ = eval_marks(evaluation_);
     pages_ = lay_out_sheet(records_);
-    std::ostringstream text, json;
-    print_evaluation(evaluation_, shown_name, false, text);
+    std::ostringstream json;
     print_evaluation(evaluation_, shown_name, true, json);
-    const std::string report = text.str();
-    json_ = "{\"first_line\": " + json_string(report.substr(0, report.find('\n'))) + ", \"eval\": " + json.str() +
+    json_ = "{\"first_line\": " + json_string(evaluation_first_line(evaluation_)) + ", \"eval\": " + json.str() +
             ", \"tile\": [" + std::to_string(sheet_tile_width) + ", " + std::to_string(sheet_tile_height) +
             "], \"pages\": [" + pages_json(pages_) + "]}";
     return json_;

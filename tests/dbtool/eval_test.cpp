@@ -348,6 +348,39 @@ std::vector<std::string> random_records(unsigned seed, std::size_t count, bool d
     return records;
 }
 
+// Each cell in the planes of its byte: a "1" in the "1" plane, a "0" in the
+// "0" plane, a zero byte in neither and any other byte in both, whatever
+// byte stands beside it and at whichever place of a plane's word it stands
+// (the first and the last of eight cells read together, the last cell alone).
+TEST(TemplatePlanes, HoldEachCellInThePlanesOfItsByte) {
+    const std::size_t plane_words = dbtool::TemplatePlanes::plane_words;
+    for (const std::size_t place : {0u, 1u, 7u, 8u, 63u, 64u, 100u, 615u, 623u, 624u}) {
+        dbtool::TemplatePlanes planes;
+        std::vector<std::string> cells;
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string record(625, byte % 2 ? '1' : '0');
+            record[place] = static_cast<char>(byte);
+            if (place + 1 < 625) record[place + 1] = static_cast<char>(255 - byte);
+            planes.add('A', record.data());
+            cells.push_back(record);
+        }
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const bool other = std::any_of(cells[k].begin(), cells[k].end(),
+                                           [](char b) { return b != '\0' && b != '0' && b != '1'; });
+            ASSERT_EQ(planes.other_cells(k) != nullptr, other) << "record " << k;
+            for (std::size_t cell = 0; cell < 625; ++cell) {
+                const char c = cells[k][cell];
+                const bool one = (planes.word(k, cell / 64) >> (cell % 64)) & 1;
+                const bool zero = (planes.word(k, plane_words + cell / 64) >> (cell % 64)) & 1;
+                ASSERT_EQ(one, c != '\0' && c != '0')
+                    << "byte " << int(static_cast<unsigned char>(c)) << " at " << cell;
+                ASSERT_EQ(zero, c != '\0' && c != '1')
+                    << "byte " << int(static_cast<unsigned char>(c)) << " at " << cell;
+            }
+        }
+    }
+}
+
 class EvalModel : public ::testing::TestWithParam<bool> {};
 
 TEST_P(EvalModel, AgreesWithPlainMatchingOnARandomDatabase) {

@@ -89,6 +89,31 @@ constexpr Rgb light_grey{170, 170, 170};
 constexpr Rgb white{255, 255, 255};
 constexpr Rgb light_red{255, 85, 85};
 
+// Each cell kept as the byte the picture colours it as, whatever byte stands
+// beside it and at whichever place of the eight cells read together.
+TEST(SheetRecords, KeepEachCellAsTheByteThePictureColoursItAs) {
+    for (const std::size_t place : {0u, 1u, 7u, 8u, 100u, 615u, 623u, 624u}) {
+        dbtool::SheetRecords records;
+        std::vector<std::string> cells;
+        for (int byte = 0; byte < 256; ++byte) {
+            TemplateRecord record;
+            std::string text = std::string{'A', '='} + std::string(625, byte % 2 ? '1' : '0') + "\n";
+            text[2 + place] = static_cast<char>(byte);
+            if (place + 1 < 625) text[3 + place] = static_cast<char>(255 - byte);
+            std::copy(text.begin(), text.end(), record.text);
+            records.add(record);
+            cells.push_back(text.substr(2, 625));
+        }
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            for (std::size_t cell = 0; cell < 625; ++cell) {
+                const char c = cells[k][cell];
+                const char shown = c == '0' || c == '1' || c == '\0' ? c : 'x';
+                ASSERT_EQ(records.cell(k, cell), shown)
+                    << "byte " << int(static_cast<unsigned char>(c)) << " at " << cell;
+            }
+    }
+}
+
 TEST(Sheet, SmallDatabaseMatchesItsPicture) {
     TempWorkDir dir;
     const std::string bytes = small_database();
