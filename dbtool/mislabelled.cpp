@@ -16,109 +16,138 @@ namespace glyvanta::dbtool {
 namespace {
 
 constexpr int fine_size = fine_grid_size;
-constexpr int padded = fine_size + 2;
+constexpr int padded = fine_grid_padded;
+constexpr int border = (padded - fine_size) / 2;
 constexpr int grid = grid_size;
-constexpr std::int32_t binomial[5] = {1, 4, 6, 4, 1};
-constexpr std::int32_t far = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
 
-std::size_t at(int y, int x) { return static_cast<std::size_t>((y + 1) * padded + x + 1); }
+// A place of the padded grid, y and x from -border.
+constexpr int at(int y, int x) { return (y + border) * padded + x + border; }
 
-// The binomial kernel's sum over five cells, for each pattern of ink in them.
-constexpr std::array<std::int16_t, 32> window_sums = [] {
-    std::array<std::int16_t, 32> sums{};
-    for (unsigned bits = 0; bits < 32; ++bits) {
-        std::int32_t sum = 0;
-        for (unsigned t = 0; t < 5; ++t) sum += (bits >> t & 1) != 0 ? binomial[t] : 0;
-        sums[bits] = static_cast<std::int16_t>(sum);
-    }
+// The blur: a binomial kernel of nine taps, 1 8 28 56 70 56 28 8 1 (a
+// Gaussian of about 1.4 cells), across and down, its sum 4^8.
+constexpr int reach = 4;
+constexpr int taps = 2 * reach + 1;
+constexpr std::array<std::int32_t, taps> kernel = {1, 8, 28, 56, 70, 56, 28, 8, 1};
+constexpr int kernel_shift = 16 - 8;  // the blurred ink scaled from 0 … 65536 to 0 … 256
+
+// The kernel's sum over nine cells, for each pattern of ink in them.
+constexpr std::array<std::int32_t, 1 << taps> window_sums = [] {
+    std::array<std::int32_t, 1 << taps> sums{};
+    for (unsigned bits = 0; bits < sums.size(); ++bits)
+        for (unsigned t = 0; t < taps; ++t) sums[bits] += (bits >> t & 1) != 0 ? kernel[t] : 0;
     return sums;
 }();
 
-// Row `row` of record k's "1" plane as bits 2 … 26, two clear columns on either side.
+// Row `row` of record k's "1" plane as bits reach … reach + 24, clear columns on either side.
 std::uint32_t ink_row(const TemplatePlanes& templates, std::size_t k, int row) {
     const auto first = static_cast<std::size_t>(row * grid);
     const auto shift = static_cast<unsigned>(first % 64);
     std::uint64_t bits = templates.word(k, first / 64) >> shift;
     if (shift + grid > 64) bits |= templates.word(k, first / 64 + 1) << (64 - shift);
-    return static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << grid) - 1)) << 2;
-}
-
-// The least, over the nine shifts of `b`, of the sums of squared
-// differences, or `bound` when none is below it; a shift is given up as soon
-// as its sum reaches the best so far.  A difference is at most 256 in size,
-// so that a sum of 169 squares fits 32 bits.
-std::int32_t shifted_distance(const FineGrid& a, const FineGrid& b, std::int32_t bound) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            std::int32_t sum = 0;
-            for (int y = 0; y < fine_size && sum < bound; ++y) {
-                const std::int16_t* row_a = &a[at(y, 0)];
-                const std::int16_t* row_b = &b[at(y + dy, dx)];
-                for (int x = 0; x < fine_size; ++x) {
-                    const std::int32_t d = row_a[x] - row_b[x];
-                    sum += d * d;
-                }
-            }
-            bound = std::min(bound, sum);
-        }
-    return bound;
-}
-
-// The finer distance of `a` and `b` when it is below `bound`; else `bound`.
-std::int32_t distance_below(const FineGrid& a, const FineGrid& b, std::int32_t bound) {
-    // Ink shifted past the edge is lost, so either grid is shifted in turn.
-    return shifted_distance(b, a, shifted_distance(a, b, bound));
+    return static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << grid) - 1)) << reach;
 }
 
 }  // namespace
 
 FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k) {
-    // Blurred across at every second column, then down at every second row.
-    std::int16_t across[grid + 4][fine_size] = {};
+    // The ink blurred, at every second cell, scaled to 0 … 256.
+    std::int32_t across[grid][fine_size];
     for (int row = 0; row < grid; ++row) {
         const std::uint32_t ink = ink_row(templates, k, row);
-        for (int x = 0; x < fine_size; ++x) across[row + 2][x] = window_sums[ink >> (2 * x) & 31];
+        for (int x = 0; x < fine_size; ++x) across[row][x] = window_sums[ink >> (2 * x) & ((1u << taps) - 1)];
     }
-    FineGrid fine{};
+    std::int32_t value[fine_size + 2][fine_size + 2] = {};
     for (int y = 0; y < fine_size; ++y)
         for (int x = 0; x < fine_size; ++x) {
             std::int32_t sum = 0;
-            for (int t = 0; t < 5; ++t) sum += binomial[t] * across[2 * y + t][x];
-            fine[at(y, x)] = static_cast<std::int16_t>(sum);
+            for (int t = -reach; t <= reach; ++t) {
+                const int r = 2 * y + t;
+                if (r >= 0 && r < grid) sum += kernel[static_cast<std::size_t>(t + reach)] * across[r][x];
+            }
+            value[y + 1][x + 1] = (sum + (1 << kernel_shift >> 1)) >> kernel_shift;
+        }
+    // The gradients across and down (Sobel), zero beyond the samples.
+    FineGrid fine{};
+    for (int y = 0; y < fine_size; ++y)
+        for (int x = 0; x < fine_size; ++x) {
+            const auto v = [&](int dy, int dx) { return value[y + 1 + dy][x + 1 + dx]; };
+            const std::int32_t across_g = v(-1, 1) - v(-1, -1) + 2 * (v(0, 1) - v(0, -1)) + v(1, 1) - v(1, -1);
+            const std::int32_t down_g = v(1, -1) - v(-1, -1) + 2 * (v(1, 0) - v(-1, 0)) + v(1, 1) - v(-1, 1);
+            fine[static_cast<std::size_t>(at(y, x))] = static_cast<std::int16_t>(across_g);
+            fine[static_cast<std::size_t>(padded * padded + at(y, x))] = static_cast<std::int16_t>(down_g);
         }
     return fine;
 }
 
-std::int64_t fine_distance(const FineGrid& a, const FineGrid& b) { return distance_below(a, b, far); }
+std::int64_t fine_distance(const FineGrid& a, const FineGrid& b) {
+    constexpr int plane = padded * padded;
+    constexpr int span = fine_size + 2;  // the places -1 … fine_size
+    std::int32_t best_a[fine_size][fine_size];
+    std::int32_t best_b[fine_size][fine_size];
+    std::fill(&best_a[0][0], &best_a[0][0] + fine_size * fine_size, std::numeric_limits<std::int32_t>::max());
+    std::fill(&best_b[0][0], &best_b[0][0] + fine_size * fine_size, std::numeric_limits<std::int32_t>::max());
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            // Squared differences of the gradients of a at r and b at r + d, r from -2 … fine_size + 1.
+            std::int32_t e[span + 2][span + 2] = {};
+            for (int y = -1; y <= fine_size; ++y)
+                for (int x = -1; x <= fine_size; ++x) {
+                    const int pa = at(y, x);
+                    const int pb = at(y + dy, x + dx);
+                    const std::int32_t h = a[static_cast<std::size_t>(pa)] - b[static_cast<std::size_t>(pb)];
+                    const std::int32_t v =
+                        a[static_cast<std::size_t>(plane + pa)] - b[static_cast<std::size_t>(plane + pb)];
+                    e[y + 2][x + 2] = h * h + v * v;
+                }
+            // Summed over each place's 3 × 3 neighbourhood, places -1 … fine_size.
+            std::int32_t rows[span + 2][span];
+            for (int y = 0; y < span + 2; ++y)
+                for (int x = 0; x < span; ++x) rows[y][x] = e[y][x] + e[y][x + 1] + e[y][x + 2];
+            std::int32_t s[span][span];
+            for (int y = 0; y < span; ++y)
+                for (int x = 0; x < span; ++x) s[y][x] = rows[y][x] + rows[y + 1][x] + rows[y + 2][x];
+            for (int y = 0; y < fine_size; ++y)
+                for (int x = 0; x < fine_size; ++x) {
+                    best_a[y][x] = std::min(best_a[y][x], s[y + 1][x + 1]);
+                    best_b[y][x] = std::min(best_b[y][x], s[y + 1 - dy][x + 1 - dx]);
+                }
+        }
+    std::int64_t sum = 0;
+    for (int y = 0; y < fine_size; ++y)
+        for (int x = 0; x < fine_size; ++x) sum += std::int64_t{best_a[y][x]} + best_b[y][x];
+    return sum;
+}
 
 bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, const std::uint32_t* shortlist,
                         std::size_t count) {
+    constexpr int need = suspect_nearer;
+    constexpr std::int64_t over = suspect_ratio_over;
+    constexpr std::int64_t under = suspect_ratio_under;
     const char character = templates.character(k);
     const auto own_listed = static_cast<std::size_t>(std::count_if(shortlist, shortlist + count, [&](std::uint32_t j) {
         return templates.character(j) == character;
     }));
     // With none of its own listed, every other listed is nearer.
-    if (own_listed == 0) return count >= static_cast<std::size_t>(suspect_nearer);
+    if (own_listed == 0) return count >= static_cast<std::size_t>(need);
     const FineGrid grid_k = fine_grid(templates, k);
-    std::int32_t own = far;
+    std::int64_t own = far;
     for (std::size_t n = 0; n < count; ++n)
         if (templates.character(shortlist[n]) == character)
-            own = distance_below(grid_k, fine_grid(templates, shortlist[n]), own);
+            own = std::min(own, fine_distance(grid_k, fine_grid(templates, shortlist[n])));
     // Enough others nearer than its own, one of them by the ratio: then the
     // rest cannot change the verdict.
     int nearer = 0;
     bool by_the_ratio = false;
-    for (std::size_t n = 0; n < count && !(nearer >= suspect_nearer && by_the_ratio); ++n) {
+    for (std::size_t n = 0; n < count && !(nearer >= need && by_the_ratio); ++n) {
         if (templates.character(shortlist[n]) == character) continue;
-        const std::int32_t distance = distance_below(grid_k, fine_grid(templates, shortlist[n]), own);
+        const std::int64_t distance = fine_distance(grid_k, fine_grid(templates, shortlist[n]));
         if (distance >= own) continue;
         ++nearer;
-        by_the_ratio = by_the_ratio || std::int64_t{own} * suspect_ratio_under * suspect_ratio_under >=
-                                           std::int64_t{distance} * suspect_ratio_over * suspect_ratio_over;
+        by_the_ratio = by_the_ratio || own * under >= distance * over;
     }
-    return nearer >= suspect_nearer && by_the_ratio;
+    return nearer >= need && by_the_ratio;
 }
-
 bool is_suspect(const Neighbourhood& near, std::uint64_t fellows) {
     return fellows >= suspect_fellows && near.looked() && near.out_of_place;
 }

@@ -46,8 +46,8 @@ constexpr std::size_t suspect_shortlist = Neighbourhood::shortlist;
 // The records of other characters nearer than its own that a suspect needs.
 constexpr int suspect_nearer = 5;
 // The least ratio of the finer distance to its own over that to the nearest
-// other, as a fraction (23/20, 1.15).
-constexpr std::int64_t suspect_ratio_over = 23;
+// other, as a fraction (31/20, 1.55).
+constexpr std::int64_t suspect_ratio_over = 31;
 constexpr std::int64_t suspect_ratio_under = 20;
 
 // A grid as the finer likeness sees it: fine_grid_size × fine_grid_size
@@ -55,7 +55,8 @@ constexpr std::int64_t suspect_ratio_under = 20;
 // row by row inside a border of zeros one value wide, so that a shift by one
 // reads zeros beyond the edge.
 constexpr int fine_grid_size = 13;
-using FineGrid = std::array<std::int16_t, (fine_grid_size + 2) * (fine_grid_size + 2)>;
+constexpr int fine_grid_padded = fine_grid_size + 4;
+using FineGrid = std::array<std::int16_t, 2 * fine_grid_padded * fine_grid_padded>;
 FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k);
 // The finer distance of two grids (squared): the least over the nine shifts
 // of either against the other.
