@@ -344,6 +344,7 @@ struct Neighbours {
         std::array<std::int16_t, shortlist> equal = filled(-1);
         std::uint32_t record[shortlist];
         std::int16_t floor = -1;  // the fewest equal cells that may change the above
+        std::size_t nearest_own = no_record;
     };
     static std::array<std::int16_t, shortlist> filled(std::int16_t value) {
         std::array<std::int16_t, shortlist> counts;
@@ -363,7 +364,10 @@ struct Neighbours {
         Neighbourhood& n = row.near;
         const char c = scan.templates.character(j);
         if (c == scan.rows.character(first + r)) {
-            n.own = std::max(n.own, count);
+            if (count > n.own) {
+                n.own = count;
+                row.nearest_own = j;
+            }
         } else if (count > n.other) {
             n.other = count;
             n.nearest_other = c;
@@ -388,7 +392,8 @@ struct Neighbours {
                 const auto listed = static_cast<std::size_t>(
                     std::find(row.equal.begin(), row.equal.end(), std::int16_t{-1}) - row.equal.begin());
                 near.last = row.equal[shortlist - 1];
-                near.out_of_place = looks_out_of_place(scan.templates, scan.place(first + r), row.record, listed);
+                near.out_of_place = looks_out_of_place(scan.templates, scan.place(first + r), row.nearest_own,
+                                                       row.record, listed);
             }
             results[first + r] = near;
         }

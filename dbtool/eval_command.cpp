@@ -426,7 +426,10 @@ const std::string eval_help =
     "character has " +
     number(suspect_fellows) +
     " other records or more, the record nearest it (most cells\n"
-    "equal) is of another character, and a finer likeness (the ink blurred and\n"
+    "equal) is of another character and scores at least " +
+    number(suspect_margin) +
+    " points more than the\n"
+    "nearest of its own, and a finer likeness (the ink blurred and\n"
     "compared at small shifts) among the " +
     number(suspect_shortlist) + " records nearest it finds at least " + number(suspect_nearer) +
     "\n"

@@ -59,11 +59,11 @@ bool leave_out(const Neighbourhood& near, bool own, int equal) {
 }
 
 // The same with such a record added; false when it may enter the shortlist
-// that was looked at, or when where it stands in file order among records of
+// that was looked at or be the nearest of its own that was, or when where it stands in file order among records of
 // its count decides (the nearest other character), which is known when it
 // stands after all the others (`last`).
 bool take_in(Neighbourhood& near, bool own, int equal, char character, bool last) {
-    if (near.looked() && equal >= near.last) return false;
+    if (near.looked() && (equal >= near.last || (own && equal >= near.own))) return false;
     const auto count = static_cast<std::int16_t>(equal);
     if (own) {
         near.own = std::max(near.own, count);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "common/grid.h"
+#include "recog/recog.h"
 
 namespace glyvanta::dbtool {
 
@@ -119,37 +120,31 @@ std::int64_t fine_distance(const FineGrid& a, const FineGrid& b) {
     return sum;
 }
 
-bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, const std::uint32_t* shortlist,
-                        std::size_t count) {
-    constexpr int need = suspect_nearer;
-    constexpr std::int64_t over = suspect_ratio_over;
-    constexpr std::int64_t under = suspect_ratio_under;
+bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, std::size_t nearest_own,
+                        const std::uint32_t* shortlist, std::size_t count) {
+    if (nearest_own == no_record) return false;  // no record of its own at all
     const char character = templates.character(k);
-    const auto own_listed = static_cast<std::size_t>(std::count_if(shortlist, shortlist + count, [&](std::uint32_t j) {
-        return templates.character(j) == character;
-    }));
-    // With none of its own listed, every other listed is nearer.
-    if (own_listed == 0) return count >= static_cast<std::size_t>(need);
     const FineGrid grid_k = fine_grid(templates, k);
-    std::int64_t own = far;
+    std::int64_t own = fine_distance(grid_k, fine_grid(templates, nearest_own));
     for (std::size_t n = 0; n < count; ++n)
-        if (templates.character(shortlist[n]) == character)
+        if (templates.character(shortlist[n]) == character && shortlist[n] != nearest_own)
             own = std::min(own, fine_distance(grid_k, fine_grid(templates, shortlist[n])));
     // Enough others nearer than its own, one of them by the ratio: then the
     // rest cannot change the verdict.
     int nearer = 0;
     bool by_the_ratio = false;
-    for (std::size_t n = 0; n < count && !(nearer >= need && by_the_ratio); ++n) {
+    for (std::size_t n = 0; n < count && !(nearer >= suspect_nearer && by_the_ratio); ++n) {
         if (templates.character(shortlist[n]) == character) continue;
         const std::int64_t distance = fine_distance(grid_k, fine_grid(templates, shortlist[n]));
         if (distance >= own) continue;
         ++nearer;
-        by_the_ratio = by_the_ratio || own * under >= distance * over;
+        by_the_ratio = by_the_ratio || own * suspect_ratio_under >= distance * suspect_ratio_over;
     }
-    return nearer >= need && by_the_ratio;
+    return nearer >= suspect_nearer && by_the_ratio;
 }
 bool is_suspect(const Neighbourhood& near, std::uint64_t fellows) {
-    return fellows >= suspect_fellows && near.looked() && near.out_of_place;
+    return fellows >= suspect_fellows && near.looked() &&
+           match_percentage(near.other) - match_percentage(near.own) >= suspect_margin && near.out_of_place;
 }
 
 std::vector<std::uint32_t> suspects(const Evaluation& evaluation) {

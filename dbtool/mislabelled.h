@@ -15,14 +15,16 @@
 // A record is a suspect when, among all the other records,
 //   - its character has at least suspect_fellows other records (with fewer,
 //     a character's own records say too little of how it is drawn),
-//   - the record nearest it by equal cells is of another character (an own
-//     record as near counts as nearer), and
+//   - the record nearest it by equal cells is of another character and
+//     scores at least suspect_margin points more than the nearest of its
+//     own (on records that differ at random, as a noise does, the finer
+//     likeness alone finds many out of place), and
 //   - in its shortlist, by the finer likeness, at least suspect_nearer
 //     records of other characters are nearer than the nearest of its own
-//     character, and the nearest of those is nearer than the nearest of its
+//     character (among those of the shortlist and its nearest own by equal
+//     cells), and the nearest of those is nearer than the nearest of its
 //     own by at least 15 %: the distance to its own at least 23/20 of that
-//     to the other (a record with no record of its own in the shortlist
-//     is as far from its own as can be).
+//     to the other.
 // A drawing taught under the wrong key looks like the records of the
 // character it shows, and like none of its own; a good but unusual drawing
 // of its own character is seldom that far from all of them.  The rule and
@@ -41,6 +43,9 @@ namespace glyvanta::dbtool {
 
 // The other records of its character that a suspect needs.
 constexpr std::uint32_t suspect_fellows = 5;
+// Points of score (per cent) by which the nearest record of another
+// character must beat the nearest of the record's own.
+constexpr int suspect_margin = 4;
 // The records nearest a record by equal cells that the finer likeness compares it with.
 constexpr std::size_t suspect_shortlist = Neighbourhood::shortlist;
 // The records of other characters nearer than its own that a suspect needs.
@@ -62,11 +67,15 @@ FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k);
 // of either against the other.
 std::int64_t fine_distance(const FineGrid& a, const FineGrid& b);
 
+// No record (for looks_out_of_place's nearest of its own).
+constexpr std::size_t no_record = static_cast<std::size_t>(-1);
+
 // Whether record `k`, whose nearest by equal cells is of another character,
 // looks out of place by the finer likeness among the records of
-// `shortlist` (record numbers from 0, as many as there are).
-bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, const std::uint32_t* shortlist,
-                        std::size_t count);
+// `shortlist` (record numbers from 0, as many as there are) and the nearest
+// of its own by equal cells, `nearest_own` (no_record for none).
+bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, std::size_t nearest_own,
+                        const std::uint32_t* shortlist, std::size_t count);
 
 // Whether a record with this neighbourhood and `fellows` other records of its character is a suspect.
 bool is_suspect(const Neighbourhood& near, std::uint64_t fellows);

@@ -61,25 +61,29 @@ TEST_P(FineDistance, IsTheLeastSumOfSquaredDifferencesOfTheBlurredSamplesAtNineS
 INSTANTIATE_TEST_SUITE_P(Bars, FineDistance, ::testing::ValuesIn(distance_cases), CaseName());
 
 // A record A, a bar at column 10, among a shortlist of bars: its character
-// and column each.  Five others nearer than its own, by 15 %, make it out of
-// place.
+// and column each; the nearest of its own by equal cells is the first A of
+// the shortlist, or one outside it at column `own_outside`.  Five others
+// nearer than its own, by 15 %, make it out of place.
 struct PlaceCase {
     const char* name;
     std::vector<std::pair<char, int>> shortlist;
+    int own_outside;  // -1: none
     bool out_of_place;
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 const PlaceCase place_cases[] = {
-    {"five_others_alike_and_its_own_far", {{'B', 10}, {'B', 10}, {'C', 12}, {'D', 8}, {'E', 10}, {'A', 14}}, true},
-    {"only_four_others_nearer", {{'B', 10}, {'B', 10}, {'B', 12}, {'B', 8}, {'A', 14}}, false},
-    {"its_own_as_near_as_the_others", {{'B', 10}, {'B', 10}, {'B', 12}, {'B', 8}, {'B', 10}, {'A', 12}}, false},
-    {"none_of_its_own_in_the_shortlist", {{'B', 10}, {'C', 10}, {'D', 12}, {'E', 8}, {'F', 10}}, true},
+    {"five_others_alike_and_its_own_far", {{'B', 10}, {'B', 10}, {'C', 12}, {'D', 8}, {'E', 10}, {'A', 14}}, -1, true},
+    {"only_four_others_nearer", {{'B', 10}, {'B', 10}, {'B', 12}, {'B', 8}, {'A', 14}}, -1, false},
+    {"its_own_as_near_as_the_others", {{'B', 10}, {'B', 10}, {'B', 12}, {'B', 8}, {'B', 10}, {'A', 12}}, -1, false},
+    {"its_own_far_outside_the_shortlist", {{'B', 10}, {'C', 10}, {'D', 12}, {'E', 8}, {'F', 10}}, 14, true},
+    {"its_own_as_near_outside_the_shortlist", {{'B', 10}, {'C', 10}, {'D', 12}, {'E', 8}, {'F', 10}}, 12, false},
+    {"no_record_of_its_own", {{'B', 10}, {'C', 10}, {'D', 12}, {'E', 8}, {'F', 10}}, -1, false},
     // Four cells over against five: the distances' roots 786 and 1033, 1.31 apart.
-    {"its_own_farther_by_three_tenths", {{'B', 14}, {'B', 14}, {'B', 14}, {'B', 14}, {'B', 14}, {'A', 15}}, true},
+    {"its_own_farther_by_three_tenths", {{'B', 14}, {'B', 14}, {'B', 14}, {'B', 14}, {'B', 14}, {'A', 15}}, -1, true},
     // Five cells over against six: 1033 and 1155, 1.12 apart.
-    {"its_own_farther_by_a_tenth", {{'B', 15}, {'B', 15}, {'B', 15}, {'B', 15}, {'B', 15}, {'A', 16}}, false},
+    {"its_own_farther_by_a_tenth", {{'B', 15}, {'B', 15}, {'B', 15}, {'B', 15}, {'B', 15}, {'A', 16}}, -1, false},
 };
 
 class OutOfPlace : public ::testing::TestWithParam<PlaceCase> {};
@@ -88,18 +92,25 @@ TEST_P(OutOfPlace, TakesFiveOthersNearerThanItsOwnBy15PerCent) {
     dbtool::TemplatePlanes planes;
     planes.add('A', bar(10).data());
     std::vector<std::uint32_t> shortlist;
+    std::size_t nearest_own = dbtool::no_record;
     for (const auto& [character, column] : GetParam().shortlist) {
+        if (character == 'A' && nearest_own == dbtool::no_record) nearest_own = planes.size();
         shortlist.push_back(static_cast<std::uint32_t>(planes.size()));
         planes.add(character, bar(column).data());
     }
-    EXPECT_EQ(dbtool::looks_out_of_place(planes, 0, shortlist.data(), shortlist.size()), GetParam().out_of_place);
+    if (GetParam().own_outside >= 0) {
+        nearest_own = planes.size();
+        planes.add('A', bar(GetParam().own_outside).data());
+    }
+    EXPECT_EQ(dbtool::looks_out_of_place(planes, 0, nearest_own, shortlist.data(), shortlist.size()),
+              GetParam().out_of_place);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bars, OutOfPlace, ::testing::ValuesIn(place_cases), CaseName());
 
 // The rule on a neighbourhood: its nearest by equal cells of another
-// character, the finer likeness's verdict and the other records of its
-// character.
+// character, by 4 points of score (556 cells are 88, 560 are 89, 580 are
+// 92), the finer likeness's verdict and the other records of its character.
 struct NeighbourhoodCase {
     const char* name;
     dbtool::Neighbourhood near;
@@ -113,13 +124,15 @@ const NeighbourhoodCase neighbourhood_cases[] = {
     {"nearest_of_another_character_and_out_of_place", {525, 575, 570, 'B', true}, 5, true},
     {"four_others_of_its_character", {525, 575, 570, 'B', true}, 4, false},
     {"its_own_as_near_as_another", {575, 575, -1, 'B', false}, 9, false},
+    {"four_points_apart", {556, 580, 570, 'B', true}, 5, true},
+    {"three_points_apart", {560, 580, 570, 'B', true}, 5, false},
     {"not_out_of_place", {525, 575, 570, 'B', false}, 9, false},
     {"the_only_record_of_its_character", {-1, 575, 570, 'B', true}, 0, false},
 };
 
 class SuspectRule : public ::testing::TestWithParam<NeighbourhoodCase> {};
 
-TEST_P(SuspectRule, NeedsFiveFellowsANearerOtherAndTheFinerLikenesssVerdict) {
+TEST_P(SuspectRule, NeedsFiveFellowsAnOtherNearerBy4PointsAndTheFinerLikenesssVerdict) {
     EXPECT_EQ(dbtool::is_suspect(GetParam().near, GetParam().fellows), GetParam().suspect);
 }
 
