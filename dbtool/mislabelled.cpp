@@ -81,61 +81,98 @@ FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k) {
     return fine;
 }
 
-std::int64_t fine_distance(const FineGrid& a, const FineGrid& b) {
-    constexpr int plane = padded * padded;
-    constexpr int span = fine_size + 2;  // the places -1 … fine_size
-    std::int32_t best_a[fine_size][fine_size];
-    std::int32_t best_b[fine_size][fine_size];
-    std::fill(&best_a[0][0], &best_a[0][0] + fine_size * fine_size, std::numeric_limits<std::int32_t>::max());
-    std::fill(&best_b[0][0], &best_b[0][0] + fine_size * fine_size, std::numeric_limits<std::int32_t>::max());
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            // Squared differences of the gradients of a at r and b at r + d, r from -2 … fine_size + 1.
-            std::int32_t e[span + 2][span + 2] = {};
-            for (int y = -1; y <= fine_size; ++y)
-                for (int x = -1; x <= fine_size; ++x) {
-                    const int pa = at(y, x);
-                    const int pb = at(y + dy, x + dx);
-                    const std::int32_t h = a[static_cast<std::size_t>(pa)] - b[static_cast<std::size_t>(pb)];
-                    const std::int32_t v =
-                        a[static_cast<std::size_t>(plane + pa)] - b[static_cast<std::size_t>(plane + pb)];
-                    e[y + 2][x + 2] = h * h + v * v;
-                }
-            // Summed over each place's 3 × 3 neighbourhood, places -1 … fine_size.
-            std::int32_t rows[span + 2][span];
-            for (int y = 0; y < span + 2; ++y)
-                for (int x = 0; x < span; ++x) rows[y][x] = e[y][x] + e[y][x + 1] + e[y][x + 2];
-            std::int32_t s[span][span];
-            for (int y = 0; y < span; ++y)
-                for (int x = 0; x < span; ++x) s[y][x] = rows[y][x] + rows[y + 1][x] + rows[y + 2][x];
-            for (int y = 0; y < fine_size; ++y)
-                for (int x = 0; x < fine_size; ++x) {
-                    best_a[y][x] = std::min(best_a[y][x], s[y + 1][x + 1]);
-                    best_b[y][x] = std::min(best_b[y][x], s[y + 1 - dy][x + 1 - dx]);
-                }
-        }
+namespace {
+
+constexpr int plane = padded * padded;
+constexpr int span = fine_size + 2;  // the places -1 … fine_size
+constexpr int shifts = 9;            // the places of b within one sample of a's
+
+// One shift's squared differences of the two grids' gradients, a's at r
+// against b's at r + (dy, dx), summed over each place's 3 × 3
+// neighbourhood: how far a's context at a place is from b's one sample over,
+// and b's at a place from a's one sample back.  Worked out a row at a time.
+struct ShiftRows {
+    int dy = 0;
+    int dx = 0;
+    std::int32_t across[span + 2][span];  // the differences of row r + 2 summed across three
+    std::int32_t sums[span][span];        // sums[y][x]: the neighbourhood of place (y - 1, x - 1)
+
+    // Row `r` (from -2) of the differences summed across, zero beyond the gradients.
+    void difference_row(const FineGrid& a, const FineGrid& b, int r) {
+        std::int32_t e[span + 2] = {};
+        if (r >= -1 && r <= fine_size)
+            for (int x = -1; x <= fine_size; ++x) {
+                const int pa = at(r, x);
+                const int pb = at(r + dy, x + dx);
+                const std::int32_t h = a[static_cast<std::size_t>(pa)] - b[static_cast<std::size_t>(pb)];
+                const std::int32_t v = a[static_cast<std::size_t>(plane + pa)] - b[static_cast<std::size_t>(plane + pb)];
+                e[x + 2] = h * h + v * v;
+            }
+        for (int x = 0; x < span; ++x) across[r + 2][x] = e[x] + e[x + 1] + e[x + 2];
+    }
+    // Row `y` of the sums, once the differences' rows up to y + 1 are in.
+    void sum_row(int y) {
+        for (int x = 0; x < span; ++x) sums[y][x] = across[y][x] + across[y + 1][x] + across[y + 2][x];
+    }
+};
+
+// The finer distance of `a` and `b` when it is below `bound`; else `bound`.
+// Row by row, each of a's samples takes its best of b's nine about it and
+// each of b's its best of a's: the sum only grows, so it is given up as soon
+// as it reaches the bound.
+std::int64_t distance_below(const FineGrid& a, const FineGrid& b, std::int64_t bound) {
+    ShiftRows shift[shifts];
+    for (int n = 0; n < shifts; ++n) {
+        shift[n].dy = n / 3 - 1;
+        shift[n].dx = n % 3 - 1;
+        shift[n].difference_row(a, b, -2);
+        shift[n].difference_row(a, b, -1);
+    }
     std::int64_t sum = 0;
-    for (int y = 0; y < fine_size; ++y)
-        for (int x = 0; x < fine_size; ++x) sum += std::int64_t{best_a[y][x]} + best_b[y][x];
-    return sum;
+    for (int y = 0; y < span; ++y) {
+        for (ShiftRows& s : shift) {
+            s.difference_row(a, b, y);
+            s.sum_row(y);
+        }
+        // a's row y - 1 against b's places about it.
+        if (y >= 1 && y <= fine_size)
+            for (int x = 0; x < fine_size; ++x) {
+                std::int32_t best = std::numeric_limits<std::int32_t>::max();
+                for (const ShiftRows& s : shift) best = std::min(best, s.sums[y][x + 1]);
+                sum += best;
+            }
+        // b's row y - 2 against a's places about it.
+        if (y >= 2)
+            for (int x = 0; x < fine_size; ++x) {
+                std::int32_t best = std::numeric_limits<std::int32_t>::max();
+                for (const ShiftRows& s : shift) best = std::min(best, s.sums[y - 1 - s.dy][x + 1 - s.dx]);
+                sum += best;
+            }
+        if (sum >= bound) return bound;
+    }
+    return std::min(sum, bound);
 }
+
+}  // namespace
+
+std::int64_t fine_distance(const FineGrid& a, const FineGrid& b) { return distance_below(a, b, far); }
 
 bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, std::size_t nearest_own,
                         const std::uint32_t* shortlist, std::size_t count) {
     if (nearest_own == no_record) return false;  // no record of its own at all
     const char character = templates.character(k);
     const FineGrid grid_k = fine_grid(templates, k);
-    std::int64_t own = fine_distance(grid_k, fine_grid(templates, nearest_own));
+    std::int64_t own = distance_below(grid_k, fine_grid(templates, nearest_own), far);
     for (std::size_t n = 0; n < count; ++n)
         if (templates.character(shortlist[n]) == character && shortlist[n] != nearest_own)
-            own = std::min(own, fine_distance(grid_k, fine_grid(templates, shortlist[n])));
+            own = distance_below(grid_k, fine_grid(templates, shortlist[n]), own);
     // Enough others nearer than its own, one of them by the ratio: then the
     // rest cannot change the verdict.
     int nearer = 0;
     bool by_the_ratio = false;
     for (std::size_t n = 0; n < count && !(nearer >= suspect_nearer && by_the_ratio); ++n) {
         if (templates.character(shortlist[n]) == character) continue;
-        const std::int64_t distance = fine_distance(grid_k, fine_grid(templates, shortlist[n]));
+        const std::int64_t distance = distance_below(grid_k, fine_grid(templates, shortlist[n]), own);
         if (distance >= own) continue;
         ++nearer;
         by_the_ratio = by_the_ratio || own * suspect_ratio_under >= distance * suspect_ratio_over;

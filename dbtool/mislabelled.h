@@ -51,9 +51,9 @@ constexpr std::size_t suspect_shortlist = Neighbourhood::shortlist;
 // The records of other characters nearer than its own that a suspect needs.
 constexpr int suspect_nearer = 5;
 // The least ratio of the finer distance to its own over that to the nearest
-// other, as a fraction (31/20, 1.55).
-constexpr std::int64_t suspect_ratio_over = 31;
-constexpr std::int64_t suspect_ratio_under = 20;
+// other, as a fraction (3/2, 1.5).
+constexpr std::int64_t suspect_ratio_over = 3;
+constexpr std::int64_t suspect_ratio_under = 2;
 
 // A grid as the finer likeness sees it: fine_grid_size × fine_grid_size
 // values of blurred ink, each 0 … 256 (the "1" plane of the record's cells),
