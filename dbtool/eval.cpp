@@ -260,6 +260,10 @@ void run_on_threads(unsigned threads, Work work) {
 
 // ---- the planes -------------------------------------------------------------------
 
+bool Neighbourhood::looked() const {
+    return other > own && match_percentage(other) - match_percentage(own) >= suspect_margin;
+}
+
 Answer RecordEvaluation::answer() const {
     if (winner == 0) return Answer::nothing_to_compare;
     if (score < recognition_threshold) return Answer::no_match;

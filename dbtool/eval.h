@@ -44,7 +44,7 @@ struct RecordEvaluation {
 // read them, in equal cells (0 … 625; -1 for none): the best among the other
 // records of its own character, the best among those of other characters and
 // the character of the first of those.  When the nearest is of another
-// character (looked()), also the equal cells of the last of its shortlist
+// character by a margin (looked()), also the equal cells of the last of its shortlist
 // (the `shortlist` records nearest it, the earlier first among equal counts;
 // -1 while there are fewer others) and what the finer likeness finds among
 // them; otherwise those stay -1 and false.  A cell of another byte counts as
@@ -57,7 +57,10 @@ struct Neighbourhood {
     char nearest_other = 0;
     bool out_of_place = false;
 
-    bool looked() const { return other > own; }
+    // Whether the nearest other beats the nearest of its own by the
+    // suspects' margin of score (dbtool/mislabelled.h): only then is the
+    // finer likeness worked out.
+    bool looked() const;
 };
 
 struct Evaluation {

@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "common/grid.h"
-#include "recog/recog.h"
 
 namespace glyvanta::dbtool {
 
@@ -180,8 +179,7 @@ bool looks_out_of_place(const TemplatePlanes& templates, std::size_t k, std::siz
     return nearer >= suspect_nearer && by_the_ratio;
 }
 bool is_suspect(const Neighbourhood& near, std::uint64_t fellows) {
-    return fellows >= suspect_fellows && near.looked() &&
-           match_percentage(near.other) - match_percentage(near.own) >= suspect_margin && near.out_of_place;
+    return fellows >= suspect_fellows && near.looked() && near.out_of_place;
 }
 
 std::vector<std::uint32_t> suspects(const Evaluation& evaluation) {

@@ -388,8 +388,8 @@ INSTANTIATE_TEST_SUITE_P(Databases, EvalModel, ::testing::Bool(), [](const ::tes
 // Each record's neighbourhood as plainly as it can be written: the cells
 // counted equal as the planes count them (a zero byte, ink, background, any
 // other byte), the best of its own character and of others, the first of
-// the best others' character, and, when that is nearer than its own, the
-// 32nd best count of all the others (-1 with fewer).  Of 40 characters and
+// the best others' character, and, when that scores 4 points more than its
+// own, the 32nd best count of all the others (-1 with fewer).  Of 40 characters and
 // unlike each other, so that the nearest of a record's own often stands
 // behind the 32 nearest, and some hold cells of other bytes.
 TEST(EvalNeighbourhoods, AgreeWithPlainCountingOnARandomDatabase) {
@@ -421,7 +421,8 @@ TEST(EvalNeighbourhoods, AgreeWithPlainCountingOnARandomDatabase) {
             }
         }
         std::sort(counts.rbegin(), counts.rend());
-        if (expected.looked() && counts.size() >= dbtool::Neighbourhood::shortlist)
+        const bool looked = 4 * expected.other / 25 - 4 * expected.own / 25 >= 4 && expected.other > expected.own;
+        if (looked && counts.size() >= dbtool::Neighbourhood::shortlist)
             expected.last = static_cast<std::int16_t>(counts[dbtool::Neighbourhood::shortlist - 1]);
         const dbtool::Neighbourhood& near = evaluation.neighbourhoods[i];
         ASSERT_EQ(near.own, expected.own) << "record " << i + 1;
