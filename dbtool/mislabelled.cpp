@@ -104,7 +104,8 @@ struct ShiftRows {
                 const int pa = at(r, x);
                 const int pb = at(r + dy, x + dx);
                 const std::int32_t h = a[static_cast<std::size_t>(pa)] - b[static_cast<std::size_t>(pb)];
-                const std::int32_t v = a[static_cast<std::size_t>(plane + pa)] - b[static_cast<std::size_t>(plane + pb)];
+                const std::int32_t v = a[static_cast<std::size_t>(plane + pa)] -
+                                       b[static_cast<std::size_t>(plane + pb)];
                 e[x + 2] = h * h + v * v;
             }
         for (int x = 0; x < span; ++x) across[r + 2][x] = e[x] + e[x + 1] + e[x + 2];
