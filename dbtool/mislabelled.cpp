@@ -51,22 +51,20 @@ std::uint32_t ink_row(const TemplatePlanes& templates, std::size_t k, int row) {
 }  // namespace
 
 FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k) {
-    // The ink blurred, at every second cell, scaled to 0 … 256.
-    std::int32_t across[grid][fine_size];
+    // The ink blurred, at every second cell, scaled to 0 … 256: across each
+    // row (kept inside `reach` rows of zeros), then down.
+    std::int32_t across[grid + 2 * reach][fine_size] = {};
     for (int row = 0; row < grid; ++row) {
         const std::uint32_t ink = ink_row(templates, k, row);
-        for (int x = 0; x < fine_size; ++x) across[row][x] = window_sums[ink >> (2 * x) & ((1u << taps) - 1)];
+        for (int x = 0; x < fine_size; ++x) across[row + reach][x] = window_sums[ink >> (2 * x) & ((1u << taps) - 1)];
     }
     std::int32_t value[fine_size + 2][fine_size + 2] = {};
-    for (int y = 0; y < fine_size; ++y)
-        for (int x = 0; x < fine_size; ++x) {
-            std::int32_t sum = 0;
-            for (int t = -reach; t <= reach; ++t) {
-                const int r = 2 * y + t;
-                if (r >= 0 && r < grid) sum += kernel[static_cast<std::size_t>(t + reach)] * across[r][x];
-            }
-            value[y + 1][x + 1] = (sum + (1 << kernel_shift >> 1)) >> kernel_shift;
-        }
+    for (int y = 0; y < fine_size; ++y) {
+        std::int32_t sum[fine_size] = {};
+        for (int t = 0; t < taps; ++t)
+            for (int x = 0; x < fine_size; ++x) sum[x] += kernel[static_cast<std::size_t>(t)] * across[2 * y + t][x];
+        for (int x = 0; x < fine_size; ++x) value[y + 1][x + 1] = (sum[x] + (1 << kernel_shift >> 1)) >> kernel_shift;
+    }
     // The gradients across and down (Sobel), zero beyond the samples.
     FineGrid fine{};
     for (int y = 0; y < fine_size; ++y)
@@ -99,15 +97,17 @@ struct ShiftRows {
     // Row `r` (from -2) of the differences summed across, zero beyond the gradients.
     void difference_row(const FineGrid& a, const FineGrid& b, int r) {
         std::int32_t e[span + 2] = {};
-        if (r >= -1 && r <= fine_size)
-            for (int x = -1; x <= fine_size; ++x) {
-                const int pa = at(r, x);
-                const int pb = at(r + dy, x + dx);
-                const std::int32_t h = a[static_cast<std::size_t>(pa)] - b[static_cast<std::size_t>(pb)];
-                const std::int32_t v = a[static_cast<std::size_t>(plane + pa)] -
-                                       b[static_cast<std::size_t>(plane + pb)];
-                e[x + 2] = h * h + v * v;
+        if (r >= -1 && r <= fine_size) {
+            const std::int16_t* across_a = &a[static_cast<std::size_t>(at(r, -1))];
+            const std::int16_t* across_b = &b[static_cast<std::size_t>(at(r + dy, dx - 1))];
+            const std::int16_t* down_a = across_a + plane;
+            const std::int16_t* down_b = across_b + plane;
+            for (int x = 0; x < span; ++x) {
+                const std::int32_t h = across_a[x] - across_b[x];
+                const std::int32_t v = down_a[x] - down_b[x];
+                e[x + 1] = h * h + v * v;
             }
+        }
         for (int x = 0; x < span; ++x) across[r + 2][x] = e[x] + e[x + 1] + e[x + 2];
     }
     // Row `y` of the sums, once the differences' rows up to y + 1 are in.
@@ -115,6 +115,20 @@ struct ShiftRows {
         for (int x = 0; x < span; ++x) sums[y][x] = across[y][x] + across[y + 1][x] + across[y + 2][x];
     }
 };
+
+// The sum over a row of places of each one's best over the shifts: the
+// sums' row `y`, each shift's read `back` times its shift back.
+std::int64_t row_of_bests(const ShiftRows (&shift)[shifts], int y, int back_y, int back_x) {
+    std::int32_t best[fine_size];
+    std::fill(best, best + fine_size, std::numeric_limits<std::int32_t>::max());
+    for (const ShiftRows& s : shift) {
+        const std::int32_t* row = &s.sums[y - back_y * s.dy][1 - back_x * s.dx];
+        for (int x = 0; x < fine_size; ++x) best[x] = std::min(best[x], row[x]);
+    }
+    std::int64_t sum = 0;
+    for (int x = 0; x < fine_size; ++x) sum += best[x];
+    return sum;
+}
 
 // The finer distance of `a` and `b` when it is below `bound`; else `bound`.
 // Row by row, each of a's samples takes its best of b's nine about it and
@@ -135,19 +149,9 @@ std::int64_t distance_below(const FineGrid& a, const FineGrid& b, std::int64_t b
             s.sum_row(y);
         }
         // a's row y - 1 against b's places about it.
-        if (y >= 1 && y <= fine_size)
-            for (int x = 0; x < fine_size; ++x) {
-                std::int32_t best = std::numeric_limits<std::int32_t>::max();
-                for (const ShiftRows& s : shift) best = std::min(best, s.sums[y][x + 1]);
-                sum += best;
-            }
+        if (y >= 1 && y <= fine_size) sum += row_of_bests(shift, y, 0, 0);
         // b's row y - 2 against a's places about it.
-        if (y >= 2)
-            for (int x = 0; x < fine_size; ++x) {
-                std::int32_t best = std::numeric_limits<std::int32_t>::max();
-                for (const ShiftRows& s : shift) best = std::min(best, s.sums[y - 1 - s.dy][x + 1 - s.dx]);
-                sum += best;
-            }
+        if (y >= 2) sum += row_of_bests(shift, y - 1, 1, 1);
         if (sum >= bound) return bound;
     }
     return std::min(sum, bound);
