@@ -89,10 +89,12 @@ constexpr int shifts = 9;            // the places of b within one sample of a's
 // neighbourhood: how far a's context at a place is from b's one sample over,
 // and b's at a place from a's one sample back.  Worked out a row at a time.
 struct ShiftRows {
+    static std::size_t ring(int row) { return static_cast<std::size_t>(row % 3); }
     int dy = 0;
     int dx = 0;
-    std::int32_t across[span + 2][span];  // the differences of row r + 2 summed across three
-    std::int32_t sums[span][span];        // sums[y][x]: the neighbourhood of place (y - 1, x - 1)
+    // The last three rows of each, by row number modulo 3 (see ring()).
+    std::int32_t across[3][span];  // the differences of row r summed across three, at r + 2
+    std::int32_t sums[3][span];    // sums at y, x: the neighbourhood of place (y - 1, x - 1)
 
     // Row `r` (from -2) of the differences summed across, zero beyond the gradients.
     void difference_row(const FineGrid& a, const FineGrid& b, int r) {
@@ -108,11 +110,11 @@ struct ShiftRows {
                 e[x + 1] = h * h + v * v;
             }
         }
-        for (int x = 0; x < span; ++x) across[r + 2][x] = e[x] + e[x + 1] + e[x + 2];
+        for (int x = 0; x < span; ++x) across[ring(r + 2)][x] = e[x] + e[x + 1] + e[x + 2];
     }
     // Row `y` of the sums, once the differences' rows up to y + 1 are in.
     void sum_row(int y) {
-        for (int x = 0; x < span; ++x) sums[y][x] = across[y][x] + across[y + 1][x] + across[y + 2][x];
+        for (int x = 0; x < span; ++x) sums[ring(y)][x] = across[0][x] + across[1][x] + across[2][x];
     }
 };
 
@@ -122,7 +124,7 @@ std::int64_t row_of_bests(const ShiftRows (&shift)[shifts], int y, int back_y, i
     std::int32_t best[fine_size];
     std::fill(best, best + fine_size, std::numeric_limits<std::int32_t>::max());
     for (const ShiftRows& s : shift) {
-        const std::int32_t* row = &s.sums[y - back_y * s.dy][1 - back_x * s.dx];
+        const std::int32_t* row = &s.sums[ShiftRows::ring(y - back_y * s.dy)][1 - back_x * s.dx];
         for (int x = 0; x < fine_size; ++x) best[x] = std::min(best[x], row[x]);
     }
     std::int64_t sum = 0;
