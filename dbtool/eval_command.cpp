@@ -448,12 +448,12 @@ const std::string eval_help =
     "equal) is of another character and scores at least " +
     number(suspect_margin) +
     " points more than the\n"
-    "nearest of its own, and a finer likeness (the ink blurred and\n"
-    "compared at small shifts) among the " +
+    "nearest of its own, and a finer likeness (the ink blurred, the gradients\n"
+    "about each sample matched within one sample) among the " +
     number(suspect_shortlist) + " records nearest it finds at least " + number(suspect_nearer) +
     "\n"
     "records of other characters nearer than the nearest of its own, the nearest\n"
-    "of them nearer by 15 % or more (own best and other best are the scores\n"
+    "of them nearer by a third or more (own best and other best are the scores\n"
     "of the nearest of its own and of another character, in cells equal).\n"
     "sheet --eval frames the same records red.\n"
     "Look at them before you remove them; glyvanta-db test on new drawings tells\n"

@@ -5,12 +5,18 @@
 // Recognition's score (cells equal) tells a drawing from another only
 // roughly: a fifth of the good records of real handwriting have a nearest
 // record of another character by it.  The suspects are found with a finer
-// likeness of the trainer's own, which recognition never uses: each grid's
-// ink blurred (a 5 × 5 binomial kernel) and sampled at every second cell, 13
-// × 13 values, and two grids the nearer the smaller the sum of squared
-// differences of their values, at the best of the nine shifts of either by
-// one sample (two cells) or none.  It is worked out for a shortlist alone: the
-// suspect_shortlist records nearest each record by equal cells.
+// likeness of the trainer's own, which recognition never uses, an image
+// distortion model: each grid's ink blurred (a nine-tap binomial kernel, a
+// Gaussian of about 1.4 cells) and sampled at every second cell, 13 × 13
+// values; at each sample the gradients across and down (Sobel) of the 3 × 3
+// samples about it, 18 values, its context.  From one grid to another, each
+// sample's context is matched with the best of the other's nine contexts
+// within one sample of it (two cells), each sample on its own, by the sum of
+// squared differences; the distance of two grids is the sum of these, from
+// either to the other.  A stroke drawn a little aside or bent is matched
+// where it lies, and the gradients weigh its edges, not its thickness.  It
+// is worked out for a shortlist alone: the suspect_shortlist records nearest
+// each record by equal cells.
 //
 // A record is a suspect when, among all the other records,
 //   - its character has at least suspect_fellows other records (with fewer,
@@ -23,8 +29,8 @@
 //     records of other characters are nearer than the nearest of its own
 //     character (among those of the shortlist and its nearest own by equal
 //     cells), and the nearest of those is nearer than the nearest of its
-//     own by at least 15 %: the distance to its own at least 23/20 of that
-//     to the other.
+//     own by a third: the distance to its own at least 3/2 of that to the
+//     other.
 // A drawing taught under the wrong key looks like the records of the
 // character it shows, and like none of its own; a good but unusual drawing
 // of its own character is seldom that far from all of them.  The rule and
@@ -51,19 +57,21 @@ constexpr std::size_t suspect_shortlist = Neighbourhood::shortlist;
 // The records of other characters nearer than its own that a suspect needs.
 constexpr int suspect_nearer = 5;
 // The least ratio of the finer distance to its own over that to the nearest
-// other, as a fraction (23/20, 1.15).
-constexpr std::int64_t suspect_ratio_over = 23;
-constexpr std::int64_t suspect_ratio_under = 20;
+// other, as a fraction (3/2, 1.5).
+constexpr std::int64_t suspect_ratio_over = 3;
+constexpr std::int64_t suspect_ratio_under = 2;
 
-// A grid as the finer likeness sees it: fine_grid_size × fine_grid_size
-// values of blurred ink, each 0 … 256 (the "1" plane of the record's cells),
-// row by row inside a border of zeros one value wide, so that a shift by one
-// reads zeros beyond the edge.
+// A grid as the finer likeness sees it: the gradients across, then down, of
+// fine_grid_size × fine_grid_size samples of blurred ink (the "1" plane of
+// the record's cells, each sample 0 … 256, so each gradient -1024 … 1024),
+// row by row inside a border of zeros two values wide, so that a context one
+// sample beyond the edge reads zeros past it.
 constexpr int fine_grid_size = 13;
-using FineGrid = std::array<std::int16_t, (fine_grid_size + 2) * (fine_grid_size + 2)>;
+constexpr int fine_grid_padded = fine_grid_size + 4;
+using FineGrid = std::array<std::int16_t, 2 * fine_grid_padded * fine_grid_padded>;
 FineGrid fine_grid(const TemplatePlanes& templates, std::size_t k);
-// The finer distance of two grids (squared): the least over the nine shifts
-// of either against the other.
+// The finer distance of two grids: the sum, over the samples of either, of
+// the least squared difference of its context from the other's nine about it.
 std::int64_t fine_distance(const FineGrid& a, const FineGrid& b);
 
 // No record (for looks_out_of_place's nearest of its own).

@@ -1,8 +1,10 @@
 // The suspects' finer likeness and rule, on crafted grids: vertical bars of
 // ink three cells wide.  The distances were worked out apart from this code
-// (the ink blurred by the 5 × 5 binomial kernel, sampled at every second
-// cell, squared differences at the best of the nine shifts): a bar two cells
-// over is one sample over, and as near as the bar itself.
+// (the ink blurred by the nine-tap binomial kernel and sampled at every
+// second cell, the samples' gradients by Sobel, each sample's 3 × 3 context
+// of them against the best of the other grid's nine about it, both ways): a
+// bar two cells over is one sample over, and as near as the bar itself; four
+// cells over, it is far.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,18 +39,19 @@ void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
 
 const DistanceCase distance_cases[] = {
     {"the_same_bar", 10, 10, 0},
-    {"one_cell_over", 10, 11, 189596},
-    {"two_cells_over_is_one_sample_shifted", 10, 12, 0},
-    {"three_cells_over", 10, 13, 189596},
-    {"four_cells_over", 10, 14, 617716},
-    {"five_cells_over", 10, 15, 1066798},
-    {"six_cells_over", 10, 16, 1334652},
-    {"no_ink_against_a_bar", -1, 10, 716628},
+    {"one_cell_over", 10, 11, 66238040},
+    {"two_cells_over_is_one_sample_over", 10, 12, 0},
+    {"two_cells_back_is_one_sample_back", 10, 8, 0},
+    {"three_cells_over", 10, 13, 79319452},
+    {"four_cells_over_is_beyond_a_sample", 10, 14, 268601864},
+    {"five_cells_over", 10, 15, 415642728},
+    {"six_cells_over", 10, 16, 418919968},
+    {"no_ink_against_a_bar", -1, 10, 191418888},
 };
 
 class FineDistance : public ::testing::TestWithParam<DistanceCase> {};
 
-TEST_P(FineDistance, IsTheLeastSumOfSquaredDifferencesOfTheBlurredSamplesAtNineShifts) {
+TEST_P(FineDistance, MatchesEachSamplesGradientsWithTheBestOfNineAboutItBothWays) {
     dbtool::TemplatePlanes planes;
     planes.add('A', bar(GetParam().a).data());
     planes.add('B', bar(GetParam().b).data());
@@ -63,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Bars, FineDistance, ::testing::ValuesIn(distance_cases)
 // A record A, a bar at column 10, among a shortlist of bars: its character
 // and column each; the nearest of its own by equal cells is the first A of
 // the shortlist, or one outside it at column `own_outside`.  Five others
-// nearer than its own, by 15 %, make it out of place.
+// nearer than its own, its own half as far again as the nearest, make it out of place.
 struct PlaceCase {
     const char* name;
     std::vector<std::pair<char, int>> shortlist;
@@ -80,15 +83,17 @@ const PlaceCase place_cases[] = {
     {"its_own_far_outside_the_shortlist", {{'B', 10}, {'C', 10}, {'D', 12}, {'E', 8}, {'F', 10}}, 14, true},
     {"its_own_as_near_outside_the_shortlist", {{'B', 10}, {'C', 10}, {'D', 12}, {'E', 8}, {'F', 10}}, 12, false},
     {"no_record_of_its_own", {{'B', 10}, {'C', 10}, {'D', 12}, {'E', 8}, {'F', 10}}, -1, false},
-    // Four cells over against five: the distances' roots 786 and 1033, 1.31 apart.
-    {"its_own_farther_by_three_tenths", {{'B', 14}, {'B', 14}, {'B', 14}, {'B', 14}, {'B', 14}, {'A', 15}}, -1, true},
-    // Five cells over against six: 1033 and 1155, 1.12 apart.
-    {"its_own_farther_by_a_tenth", {{'B', 15}, {'B', 15}, {'B', 15}, {'B', 15}, {'B', 15}, {'A', 16}}, -1, false},
+    // Four cells over against five: 268,601,864 and 415,642,728, 1.55 apart.
+    {"its_own_farther_by_a_half", {{'B', 14}, {'B', 14}, {'B', 14}, {'B', 14}, {'B', 14}, {'A', 15}}, -1, true},
+    // No ink against four cells over: 191,418,888 and 268,601,864, 1.40 apart.
+    {"its_own_farther_by_four_tenths", {{'B', -1}, {'B', -1}, {'B', -1}, {'B', -1}, {'B', -1}, {'A', 14}}, -1, false},
+    // Five cells over against six: 415,642,728 and 418,919,968, 1.01 apart.
+    {"its_own_farther_by_a_hundredth", {{'B', 15}, {'B', 15}, {'B', 15}, {'B', 15}, {'B', 15}, {'A', 16}}, -1, false},
 };
 
 class OutOfPlace : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(OutOfPlace, TakesFiveOthersNearerThanItsOwnBy15PerCent) {
+TEST_P(OutOfPlace, TakesFiveOthersNearerThanItsOwnOneOfThemByHalf) {
     dbtool::TemplatePlanes planes;
     planes.add('A', bar(10).data());
     std::vector<std::uint32_t> shortlist;
