@@ -2,7 +2,7 @@
 // gives it, a tile's record removed after a confirmation that names it, the
 // stored DataBase.dat then as glyvanta-db remove writes it, Restore
 // bringing the database before back, the numbered backups each step kept,
-// and Start over deleting them; and "Why?", glyvanta-db rank --png's
+// and Start over deleting them; the open panel after Undo load; and "Why?", glyvanta-db rank --png's
 // picture of a screenshot of the same screen, its templates named for a
 // screen reader.  Every wait is on what the page shows or has stored, each
 // with its own limit.
@@ -106,6 +106,33 @@ module.exports = ({ test, withPage, download, assert, keep, work, build }) => {
       await page.waitForSelector('#templates-restore[disabled]', patience);
       assert(await page.$eval('#templates-backups', (list) => list.hidden && list.children.length === 0),
              'the panel still lists backups after Start over');
+    });
+  });
+
+  test('the open Templates panel shows the database again after Undo load', async () => {
+    await withPage(async (page) => {
+      await page.setViewport({ width: 1366, height: 768 });
+      await page.waitForSelector('body.graphics', patience);
+      const loadFile = async (file) => {
+        const [chooser] = await Promise.all([page.waitForFileChooser(patience), page.click('#load-db')]);
+        await chooser.accept([file]);
+        await statusShows(page, 'loaded from');
+      };
+      const before = path.join(work, 'undo-before.dat');
+      fs.writeFileSync(before, database());
+      const loaded = path.join(work, 'expected', 'templates', 'DataBase.dat');
+      await loadFile(before);
+      await loadFile(loaded);
+      const shows = (line) => page.waitForFunction(
+        (t) => document.getElementById('templates-first-line')?.textContent === t, patience, line);
+      await press(page, '#templates summary');
+      await shows(glyvantaDb('eval', loaded).split('\n')[0]);
+      await press(page, '#undo-load');
+      await statusShows(page, 'is undone');
+      const wanted = glyvantaDb('eval', before).split('\n')[0];
+      await shows(wanted).catch(async () => {
+        throw new Error(`after Undo load the panel says ${JSON.stringify(await firstLine(page))}, not ${wanted}`);
+      });
     });
   });
 
